@@ -1,0 +1,34 @@
+// A reader for XML property lists (sprite sheets, particle emitters).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace eng::plist {
+
+struct Value {
+    enum class Type { None, String, Integer, Real, Bool, Dict, Array } type = Type::None;
+    std::string str;
+    double number = 0;            // Integer, Real and Bool (1/0)
+    std::map<std::string, Value> dict;
+    std::vector<Value> array;
+
+    const Value* find(const std::string& key) const;            // in a Dict; nullptr if absent
+    double numberOr(const std::string& key, double def) const;  // number or numeric string
+    std::string stringOr(const std::string& key, const std::string& def) const;
+    bool boolOr(const std::string& key, bool def) const;
+};
+
+// Parses a property list document. On error returns false and sets `error` to
+// "line N: what" (the caller logs it with the file name).
+bool parse(const std::string& text, Value* out, std::string* error);
+
+// "{{x,y},{w,h}}" and "{x,y}" helpers; false if malformed.
+bool parseRect(const std::string& s, Rect* out);
+bool parsePoint(const std::string& s, Vec2* out);
+
+}  // namespace eng::plist

@@ -1,0 +1,95 @@
+// Touches and keys. Listeners are registered with scene-graph priority on a node:
+// the node drawn on top is offered an event first, and a listener lives and dies
+// with its node (removed when the node is cleaned up or destroyed; skipped while the
+// node is off the stage or paused).
+//
+// One-by-one touch rule: a listener gets moved/ended/cancelled for a touch only if
+// its began returned true (it claimed the touch). A claiming listener that swallows
+// stops the began from reaching listeners below it.
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Node;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+struct Touch {
+    int id = 0;
+    Vec2 location;            // design units
+    Vec2 previousLocation;
+    Vec2 startLocation;
+    Vec2 getLocation() const { return location; }
+};
+
+// Key codes. The Android back key and the desktop Escape key share code 6.
+enum class KeyCode : int {
+    None = 0,
+    Back = 6,
+    Escape = 6,
+    Enter = 35,
+    Space = 59,
+    Other = 1000,
+};
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    Node* getNode() const { return node_; }
+
+protected:
+    friend class EventDispatcher;
+    bool enabled_ = true;
+    Node* node_ = nullptr;         // not owned; the dispatcher drops the listener with the node
+    bool registered_ = false;
+};
+
+class TouchListener : public EventListener {
+public:
+    static TouchListener* create();
+    bool init() { return true; }
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*)> onTouchBegan;
+    std::function<void(Touch*)> onTouchMoved;
+    std::function<void(Touch*)> onTouchEnded;
+    std::function<void(Touch*)> onTouchCancelled;
+
+private:
+    friend class EventDispatcher;
+    bool swallow_ = false;
+};
+
+class KeyboardListener : public EventListener {
+public:
+    static KeyboardListener* create();
+    bool init() { return true; }
+    std::function<void(KeyCode)> onKeyPressed;
+    std::function<void(KeyCode)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    // The listener is retained until it is removed or its node goes away.
+    void addListener(EventListener* listener, Node* node);
+    void removeListener(EventListener* listener);
+    void removeListenersForNode(Node* node);   // called by Node::cleanup and ~Node
+    std::size_t listenerCount() const;
+
+    // Delivery, in design units. Director::step calls these for queued input;
+    // tests may call them directly.
+    void dispatchTouch(TouchPhase phase, int touchId, Vec2 location);
+    void dispatchKey(KeyCode code, bool pressed);
+
+    // Drops every listener (engine reset between tests).
+    void clear();
+};
+
+}  // namespace eng

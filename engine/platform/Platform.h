@@ -1,0 +1,1 @@
+// Platform factory: see engine/README.md

@@ -1,0 +1,77 @@
+// The Director owns the running scene and advances the game one frame at a time.
+//
+// One frame (step(dt)), in this order:
+//   1. a pending scene replacement takes effect (old scene leaves the stage and is
+//      cleaned up, then the new one enters);
+//   2. callbacks queued from other threads (runOnMainLoop), then queued input events;
+//   3. timers and per-frame updates (Scheduler);
+//   4. actions (ActionManager);
+//   5. drawing, when a renderer is attached;
+//   6. the autorelease pool is drained.
+// step(dt) is the only way time moves: the window loop and the tests both call it.
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Geometry.h"
+#include "engine/input/Input.h"
+
+namespace eng {
+
+class Scene;
+class Scheduler;
+class ActionManager;
+class Renderer;
+
+class Director {
+public:
+    static Director& getInstance();
+
+    // --- scenes ---
+    void runWithScene(Scene* scene);   // first scene: enters at once
+    void replaceScene(Scene* scene);   // takes effect at the start of the next frame
+    Scene* getRunningScene() const;
+
+    // --- view ---
+    // Design resolution with the stretch-to-fill policy: the design area covers the
+    // whole frame (window), x and y scaled independently.
+    void setDesignResolution(float width, float height);
+    void setFrameSize(float widthPixels, float heightPixels);
+    Size getFrameSize() const;
+    Size getVisibleSize() const;       // always the design size under stretch-to-fill
+    Vec2 getVisibleOrigin() const;     // always (0, 0)
+    Size getWinSize() const { return getVisibleSize(); }
+    Vec2 frameToDesign(Vec2 pixelTopLeftOrigin) const;  // window pixel (y down) -> design
+    void setDisplayStats(bool on);
+
+    // --- loop ---
+    void setAnimationInterval(double seconds);   // frame interval, 1/60 by default
+    double getAnimationInterval() const;
+    void stopAnimation();              // to background: the window loop stops calling step
+    void startAnimation();             // to foreground
+    bool isAnimating() const;
+    void end();                        // the application quits after this frame
+    bool hasEnded() const;
+    void step(float dt);
+    unsigned long getFrameCount() const;
+    float getLastDelta() const;
+
+    // --- input and threads ---
+    void queueTouch(TouchPhase phase, int touchId, Vec2 designLocation);
+    void queueKey(KeyCode code, bool pressed);
+    void runOnMainLoop(std::function<void()> fn);   // thread-safe; runs in step 2
+    bool isMainThread() const;                      // the thread that called step last / created
+    void markMainThread();
+
+    Scheduler& getScheduler();
+    ActionManager& getActionManager();
+    EventDispatcher& getEventDispatcher();
+    void setRenderer(Renderer* renderer);           // not owned; nullptr: no drawing
+    Renderer* getRenderer() const;
+
+    // Tears down the running scene, timers, actions, listeners, observers and the
+    // pool: a fresh engine for the next test.
+    void reset();
+};
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+// Key-value settings store on SQLite (WAL mode).
+//
+// Durability: every set is one committed transaction with synchronous=NORMAL, so a
+// killed process loses nothing and a set never waits for a disk sync. flush() runs a
+// full checkpoint with synchronous=FULL, which makes everything durable through a
+// power loss; the application also flushes when it goes to the background.
+// A store that can't be opened or is corrupt is moved aside (never deleted) with one
+// log line and a fresh store is written; a failing write is logged and play goes on
+// with the value kept in memory.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+class Settings {
+public:
+    static Settings& getInstance();
+
+    bool open(const std::string& path);  // closes any open store first; false: runs in memory
+    void close();
+    bool isOpen() const;
+    const std::string& getPath() const;
+
+    bool getBool(const std::string& key, bool def = false);
+    int getInt(const std::string& key, int def = 0);
+    float getFloat(const std::string& key, float def = 0.0f);
+    std::string getString(const std::string& key, const std::string& def = "");
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+    bool has(const std::string& key);
+    void flush();                         // durable on disk
+};
+
+}  // namespace eng

@@ -160,7 +160,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     bool visible_ = true;
     std::uint8_t opacity_ = 255;
-    bool cascadeOpacity_ = false;
+    bool cascadeOpacity_ = true;     // children fade with their parent
     Color3B color_;
     bool cascadeColor_ = false;
     bool running_ = false;

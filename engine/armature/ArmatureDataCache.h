@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -49,7 +50,8 @@ public:
 
     // Loads "name.ExportJson" (the ".ExportJson" suffix may be given or left out)
     // through the search paths unless that name is loaded already. A missing or
-    // broken file logs one line and returns false; the cache is left as it was.
+    // broken file logs one line and returns false (later calls for it return false
+    // without a line until clear() or remove()); the cache is left as it was.
     bool load(const std::string& file);
     bool has(const std::string& name) const;
     // The loaded data for a name, nullptr if not loaded. Shared: an Armature keeps
@@ -63,6 +65,7 @@ public:
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const ArmatureData>> data_;
+    std::unordered_set<std::string> failed_;   // names whose file was missing or broken
 };
 
 }  // namespace eng

@@ -90,6 +90,7 @@ private:
     std::vector<Particle> particles_;
     RefPtr<Texture> texture_;
     Rect texRect_;                   // texture pixels
+    bool textureMissing_ = false;    // a picture was named but could not be had: draw nothing
     bool active_ = false;
     bool empty_ = true;
     bool autoRemove_ = false;

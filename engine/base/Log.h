@@ -1,4 +1,5 @@
 // The debug log: a level, a tag and a message per line. Tests install a sink to capture it.
+// The default sink writes "[D] tag: message" lines to stderr. Safe to call from any thread.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@ using LogSink = std::function<void(LogLevel, const std::string& tag, const std::
 void log(LogLevel level, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void setLogSink(LogSink sink);       // nullptr restores the default (stderr)
 void setLogMinLevel(LogLevel level); // lines below it are dropped (default Debug)
+char logLevelLetter(LogLevel level); // 'D', 'I', 'W', 'E'
 
 }  // namespace eng
 

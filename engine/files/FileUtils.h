@@ -1,7 +1,8 @@
 // Asset file access. A bare name is looked up in each search path in order (each
 // path relative to the asset root), then in the asset root itself. A name may also
 // carry a folder ("img/tip_2.png"). Names with ".." components or absolute paths
-// are refused: nothing outside the asset root is ever opened.
+// are refused, and a name that resolves outside the asset root through a symbolic
+// link is refused too: nothing outside the asset root is ever opened.
 #pragma once
 
 #include <cstdint>
@@ -15,21 +16,38 @@ class FileUtils {
 public:
     static FileUtils& getInstance();
 
-    void setAssetRoot(const std::string& dir);
+    void setAssetRoot(const std::string& dir);            // default "."
     const std::string& getAssetRoot() const;
+    // Folders under the asset root, searched in order; ".." or absolute ones are refused (logged).
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const;
 
-    // Full path of an existing asset, or "" (refused names, missing files).
+    // Full (resolved) path of an existing asset, or "" (refused names, missing files).
     std::string fullPathFor(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
+    // The whole file; nullopt and one log line if it is missing, refused or unreadable.
     std::optional<std::vector<std::uint8_t>> readBytes(const std::string& name) const;
     std::optional<std::string> readText(const std::string& name) const;
 
+    // True if `name` is relative and has no ".." component (the only names looked up).
+    static bool isSafeName(const std::string& name);
+
     // Where the player's data lives (settings store); created on demand.
     void setDataDir(const std::string& dir);
-    const std::string& getDataDir() const;
+    const std::string& getDataDir() const;    // made if missing; a failure is logged once
     static std::string defaultDataDir();      // $XDG_DATA_HOME/purrdash or ~/.local/share/purrdash
+
+private:
+    enum class Lookup { Found, Missing, Refused };
+    Lookup find(const std::string& name, std::string* path) const;
+    template <class Buffer>
+    std::optional<Buffer> read(const std::string& name) const;
+
+    std::string root_ = ".";
+    std::vector<std::string> searchPaths_;
+    mutable bool rootMissingLogged_ = false;
+    mutable std::string dataDir_;
+    mutable std::string dataDirReady_;   // the data dir as last created ("" if not yet)
 };
 
 }  // namespace eng

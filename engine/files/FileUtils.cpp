@@ -1,0 +1,198 @@
+#include "engine/files/FileUtils.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+namespace {
+
+const char* const kTag = "files";
+
+// Drops trailing slashes and leading "./" so that joined paths read cleanly.
+std::string tidy(std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (p.rfind("./", 0) == 0) p.erase(0, 2);
+    if (p == ".") p.clear();
+    return p;
+}
+
+std::string realPath(const std::string& p) {
+    char buf[PATH_MAX];
+    if (!::realpath(p.c_str(), buf)) return "";
+    return buf;
+}
+
+bool isRegularFile(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& dir) {
+    root_ = dir.empty() ? "." : dir;
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    rootMissingLogged_ = false;
+}
+
+const std::string& FileUtils::getAssetRoot() const { return root_; }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_.clear();
+    for (const std::string& p : paths) {
+        if (!p.empty() && !isSafeName(p)) {
+            ENG_LOGW(kTag, "search path \"%s\" refused: it must stay inside the asset root", p.c_str());
+            continue;
+        }
+        searchPaths_.push_back(tidy(p));
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const { return searchPaths_; }
+
+bool FileUtils::isSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path) const {
+    if (!isSafeName(name)) {
+        ENG_LOGW(kTag, "asset name \"%s\" refused: absolute or with \"..\"", name.c_str());
+        return Lookup::Refused;
+    }
+    const std::string rootReal = realPath(root_);
+    if (rootReal.empty()) {
+        if (!rootMissingLogged_) {
+            ENG_LOGE(kTag, "asset root \"%s\" does not exist", root_.c_str());
+            rootMissingLogged_ = true;
+        }
+        return Lookup::Missing;
+    }
+    const std::string inside = rootReal == "/" ? "/" : rootReal + "/";
+    const std::string rel = tidy(name);
+
+    bool refused = false;
+    auto tryIn = [&](const std::string& folder) {
+        std::string candidate = root_ + "/" + (folder.empty() ? "" : folder + "/") + rel;
+        if (!isRegularFile(candidate)) return false;
+        // A symbolic link (of the file or of a folder on the way) may lead anywhere:
+        // only a target that really lies under the root counts.
+        std::string real = realPath(candidate);
+        if (real.compare(0, inside.size(), inside) != 0) {
+            ENG_LOGW(kTag, "asset \"%s\" refused: \"%s\" leads outside the asset root", name.c_str(),
+                     candidate.c_str());
+            refused = true;
+            return false;
+        }
+        *path = real;
+        return true;
+    };
+    for (const std::string& folder : searchPaths_)
+        if (tryIn(folder)) return Lookup::Found;
+    if (tryIn("")) return Lookup::Found;
+    return refused ? Lookup::Refused : Lookup::Missing;
+}
+
+std::string FileUtils::fullPathFor(const std::string& name) const {
+    std::string path;
+    return find(name, &path) == Lookup::Found ? path : std::string();
+}
+
+template <class Buffer>
+std::optional<Buffer> FileUtils::read(const std::string& name) const {
+    std::string path;
+    switch (find(name, &path)) {
+        case Lookup::Found: break;
+        case Lookup::Refused: return std::nullopt;  // already logged
+        case Lookup::Missing:
+            ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
+                     root_.c_str());
+            return std::nullopt;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        ENG_LOGE(kTag, "can't open \"%s\"", path.c_str());
+        return std::nullopt;
+    }
+    Buffer out;
+    char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        ENG_LOGE(kTag, "read error in \"%s\"", path.c_str());
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtils::readBytes(const std::string& name) const {
+    return read<std::vector<std::uint8_t>>(name);
+}
+
+std::optional<std::string> FileUtils::readText(const std::string& name) const {
+    return read<std::string>(name);
+}
+
+void FileUtils::setDataDir(const std::string& dir) {
+    dataDir_ = dir;
+    while (dataDir_.size() > 1 && dataDir_.back() == '/') dataDir_.pop_back();
+    dataDirReady_.clear();
+}
+
+const std::string& FileUtils::getDataDir() const {
+    if (dataDir_.empty()) dataDir_ = defaultDataDir();
+    if (dataDirReady_ != dataDir_) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir_, ec);
+        if (ec || !std::filesystem::is_directory(dataDir_, ec))
+            ENG_LOGE(kTag, "can't create the data dir \"%s\": %s", dataDir_.c_str(),
+                     ec ? ec.message().c_str() : "not a directory");
+        dataDirReady_ = dataDir_;  // tried once; a failure is not logged again
+    }
+    return dataDir_;
+}
+
+std::string FileUtils::defaultDataDir() {
+    // The XDG base directory rules: a relative $XDG_DATA_HOME is ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return tidy(xdg) + "/purrdash";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0]) {
+        home = h;
+    } else {
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        char buf[4096];
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+            home = found->pw_dir;
+    }
+    if (home.empty()) return "purrdash-data";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return home + "/.local/share/purrdash";
+}
+
+}  // namespace eng

@@ -1,0 +1,181 @@
+// Asset lookup through the search paths and the asset root, names that try to leave
+// the root, and the data dir.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// An environment variable set for one test and put back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The asset tree:
+//   root/music/a.txt, root/img/a.txt, root/img/only_img.txt, root/root_only.txt,
+//   root/img/tip_2.png (binary), root/sub/deep/x.txt,
+//   root/img/link_in.txt -> ../root_only.txt (stays inside),
+//   root/img/link_out.txt -> outside/secret.txt, root/linkdir -> outside
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/purr-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        base_ = fs::canonical(tmpl);
+        root_ = base_ / "root";
+        writeFile(root_ / "music/a.txt", "music-a");
+        writeFile(root_ / "img/a.txt", "img-a");
+        writeFile(root_ / "img/only_img.txt", "only-img");
+        writeFile(root_ / "root_only.txt", "root-only");
+        writeFile(root_ / "img/tip_2.png", std::string("\x89PNG\0\x01\xff", 7));
+        writeFile(root_ / "sub/deep/x.txt", "deep");
+        writeFile(base_ / "outside/secret.txt", "secret");
+        fs::create_symlink("../root_only.txt", root_ / "img/link_in.txt");
+        fs::create_symlink(base_ / "outside/secret.txt", root_ / "img/link_out.txt");
+        fs::create_directory_symlink("../outside", root_ / "linkdir");
+
+        files_.setAssetRoot(root_.string());
+        files_.setSearchPaths({"music", "img"});
+        eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& msg) {
+            lines_.push_back(tag + ": " + msg);
+        });
+    }
+    void TearDown() override {
+        eng::setLogSink(nullptr);
+        fs::remove_all(base_);
+    }
+
+    fs::path base_, root_;
+    eng::FileUtils files_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(FileUtilsTest, BareNamesFollowTheSearchPathsThenTheRoot) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::string name, expected;  // expected relative to the root
+    };
+    const Case cases[] = {
+        {{"music", "img"}, "a.txt", "music/a.txt"},
+        {{"img", "music"}, "a.txt", "img/a.txt"},
+        {{"music", "img"}, "only_img.txt", "img/only_img.txt"},
+        {{"music", "img"}, "root_only.txt", "root_only.txt"},
+        {{}, "a.txt", ""},                            // no search paths: only the root, which lacks it
+        {{"./img/", "music"}, "a.txt", "img/a.txt"},  // paths are tidied
+    };
+    for (const Case& c : cases) {
+        files_.setSearchPaths(c.paths);
+        std::string want = c.expected.empty() ? "" : (root_ / c.expected).string();
+        EXPECT_EQ(files_.fullPathFor(c.name), want) << c.name << " with " << c.paths.size() << " paths";
+    }
+    files_.setSearchPaths({"music", "img"});
+    EXPECT_EQ(files_.readText("a.txt"), "music-a");
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(FileUtilsTest, NamesWithFoldersAndBinaryContent) {
+    EXPECT_EQ(files_.fullPathFor("img/tip_2.png"), (root_ / "img/tip_2.png").string());
+    EXPECT_EQ(files_.readText("sub/deep/x.txt"), "deep");
+    auto bytes = files_.readBytes("tip_2.png");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 0x01, 0xff}));
+    // A link that stays inside the root is an ordinary asset.
+    EXPECT_EQ(files_.readText("link_in.txt"), "root-only");
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(FileUtilsTest, NamesThatLeaveTheRootAreRefusedWithOneLine) {
+    const std::string absoluteInside = (root_ / "root_only.txt").string();
+    const std::string names[] = {
+        "../outside/secret.txt",         // up and out
+        "img/../../outside/secret.txt",  // out from a folder
+        "img/../root_only.txt",          // ".." even when it would stay inside
+        "..",
+        "/etc/passwd",                   // absolute
+        absoluteInside,                  // absolute, even inside the root
+        "link_out.txt",                  // a link to a file outside
+        "linkdir/secret.txt",            // a linked folder outside
+    };
+    for (const std::string& name : names) {
+        lines_.clear();
+        EXPECT_EQ(files_.fullPathFor(name), "") << name;
+        EXPECT_EQ(lines_.size(), 1u) << name;
+        lines_.clear();
+        EXPECT_FALSE(files_.readBytes(name)) << name;
+        ASSERT_EQ(lines_.size(), 1u) << name;
+        EXPECT_NE(lines_[0].find("refused"), std::string::npos) << lines_[0];
+    }
+    // Search paths that leave the root are dropped too.
+    lines_.clear();
+    files_.setSearchPaths({"img", "../outside", "/tmp", "music"});
+    EXPECT_EQ(files_.getSearchPaths(), (std::vector<std::string>{"img", "music"}));
+    EXPECT_EQ(lines_.size(), 2u);
+}
+
+TEST_F(FileUtilsTest, MissingFilesAndAMissingRoot) {
+    EXPECT_FALSE(files_.exists("nope.png"));
+    EXPECT_TRUE(lines_.empty()) << "a lookup alone does not log";
+    EXPECT_FALSE(files_.readText("nope.png"));
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].find("\"nope.png\""), std::string::npos) << lines_[0];
+    EXPECT_FALSE(files_.exists("img")) << "a folder is not an asset";
+
+    lines_.clear();
+    files_.setAssetRoot((base_ / "no-such-root").string());
+    EXPECT_FALSE(files_.exists("a.txt"));
+    EXPECT_FALSE(files_.exists("b.txt"));
+    EXPECT_EQ(lines_.size(), 1u) << "a missing root is reported once";
+}
+
+TEST_F(FileUtilsTest, DataDirDefaultsAndIsCreatedOnDemand) {
+    const std::string home = (base_ / "home").string();
+    ScopedEnv homeEnv("HOME", home.c_str());
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", (base_ / "xdg").c_str());
+        EXPECT_EQ(eng::FileUtils::defaultDataDir(), (base_ / "xdg/purrdash").string());
+    }
+    for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/ignored"}) {
+        ScopedEnv env("XDG_DATA_HOME", xdg);
+        EXPECT_EQ(eng::FileUtils::defaultDataDir(), home + "/.local/share/purrdash") << (xdg ? xdg : "unset");
+    }
+
+    const fs::path dir = base_ / "data/nested";
+    files_.setDataDir(dir.string() + "/");
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(files_.getDataDir(), dir.string());
+    EXPECT_TRUE(fs::is_directory(dir));
+
+    // A data dir that can't be made (a file is in the way) is reported once.
+    writeFile(base_ / "blocker", "x");
+    files_.setDataDir((base_ / "blocker/data").string());
+    files_.getDataDir();
+    files_.getDataDir();
+    EXPECT_EQ(lines_.size(), 1u);
+}
+
+}  // namespace

@@ -8,7 +8,11 @@
 // stops the began from reaching listeners below it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -42,6 +46,7 @@ public:
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
+    bool isRegistered() const { return registered_; }   // added and not yet removed
 
 protected:
     friend class EventDispatcher;
@@ -90,6 +95,22 @@ public:
 
     // Drops every listener (engine reset between tests).
     void clear();
+
+    EventDispatcher() = default;
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+private:
+    // Listeners of nodes on the running scene's stage, topmost node first; each one
+    // retained (the caller releases them).
+    std::vector<EventListener*> orderedForDelivery();
+    void forgetClaims(EventListener* listener);
+
+    std::vector<EventListener*> listeners_;                  // retained, in the order of adding
+    std::unordered_map<const Node*, unsigned> perNode_;      // listener count by node
+    std::map<int, Touch> touches_;                           // touches in progress, by id
+    std::map<int, std::vector<EventListener*>> claims_;      // who claimed each touch (not retained)
 };
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 
@@ -22,6 +24,17 @@ public:
     void post(const std::string& name, Ref* object = nullptr);
     std::size_t observerCount(const std::string& name) const;
     void clear();                                  // engine reset between tests
+
+private:
+    struct Observer {
+        const void* target;
+        std::string name;
+        NotificationCallback cb;
+        bool alive = true;                         // false once removed (a post in progress skips it)
+    };
+    void drop(std::vector<std::shared_ptr<Observer>>::iterator it);
+
+    std::vector<std::shared_ptr<Observer>> observers_;   // in the order of adding
 };
 
 }  // namespace eng

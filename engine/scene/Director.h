@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/base/Geometry.h"
 #include "engine/input/Input.h"
@@ -72,6 +73,18 @@ public:
     // Tears down the running scene, timers, actions, listeners, observers and the
     // pool: a fresh engine for the next test.
     void reset();
+
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
+
+private:
+    Director();
+    ~Director();
+    void applyPendingScene();
+    void runQueued();
+
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace eng

@@ -7,6 +7,10 @@
 //  - enter-stage runs parent first, leave-stage children first;
 //  - the tree may be changed from any callback (a dialog removes itself from its
 //    own button handler): walks of the tree go over a snapshot of the child list.
+//
+// A node's timers, update and actions run only while it is on the stage (between
+// onEnter and onExit) and not paused; removal with cleanup drops them, removal
+// without cleanup keeps them for when the node is added again.
 #pragma once
 
 #include <functional>
@@ -25,7 +29,8 @@ class SpriteFrame;
 using TimerCallback = std::function<void(float dt)>;
 constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 
-// What a parent passes down while drawing.
+// What a parent passes down while drawing. draw() gets the node's own state: its
+// node-to-world transform, its displayed opacity and its displayed colour.
 struct DrawState {
     Transform world;             // node-to-world of the parent
     float opacity = 1.0f;        // parent's displayed opacity (0..1), if cascading
@@ -134,6 +139,7 @@ public:
     bool isPaused() const { return paused_; }
 
     // --- drawing ---
+    // Skips an invisible node; else children with z < 0, then draw(), then the rest.
     virtual void visit(Renderer& r, const DrawState& parent);
     virtual void draw(Renderer& r, const DrawState& self);  // own content; nothing for a plain node
     // Frame animations (Animate) show their frames through this; sprites override it.

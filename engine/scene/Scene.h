@@ -28,15 +28,16 @@ public:
     // Enabling the keypad installs a keyboard listener (scene-graph priority) that
     // routes key releases to onKeyReleased. Idempotent.
     void setKeypadEnabled(bool enabled);
-    bool isKeypadEnabled() const { return keypadListener_ != nullptr; }
+    bool isKeypadEnabled() const;
     virtual void onKeyReleased(KeyCode code);
 
     const char* getKind() const override { return "Layer"; }
 
 private:
-    KeyboardListener* keypadListener_ = nullptr;
+    RefPtr<KeyboardListener> keypadListener_;   // also registered with the dispatcher while enabled
 };
 
+// Fills its content rectangle with its colour; the colour's alpha is the node's opacity.
 class LayerColor : public Layer {
 public:
     static LayerColor* create(Color4B color);

@@ -6,9 +6,15 @@
 // again, also not later in the same frame. A timer fires at most once per frame;
 // its first call comes on the first frame at which `delay` (or, without a delay,
 // `interval`) seconds have passed, and the leftover time carries over.
+// The exact firing rule is written down in engine/README.md ("Scheduler").
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -31,6 +37,33 @@ public:
 
     void update(float dt);
     void clear();                 // drops everything (engine reset between tests)
+
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+private:
+    struct Update;
+    struct Timer;
+    struct TargetEntry {
+        Update* update = nullptr;        // the live per-frame update, if any
+        std::vector<Timer*> timers;      // live timers, in the order of scheduling
+    };
+    void dropUpdate(Update* u);
+    void dropTimer(Timer* t);
+    void compact();
+    void forgetTargetIfEmpty(const void* target);
+
+    std::vector<std::unique_ptr<Update>> updates_;   // by priority, then order of scheduling
+    std::vector<std::unique_ptr<Timer>> timers_;     // in order of scheduling
+    std::vector<std::unique_ptr<Update>> newUpdates_;  // scheduled during update(): join after it
+    std::vector<std::unique_ptr<Timer>> newTimers_;
+    std::unordered_map<const void*, TargetEntry> targets_;
+    std::unordered_set<const void*> pausedTargets_;
+    std::uint64_t nextOrder_ = 0;
+    bool updating_ = false;
+    bool dirty_ = false;                 // entries were dropped during update(): compact after it
 };
 
 }  // namespace eng

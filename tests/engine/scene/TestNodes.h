@@ -1,0 +1,66 @@
+// Small helpers for the scene tests: a node that writes its stage hooks into a
+// shared list, and a renderer that records what it is asked to fill.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+
+// Logs "enter <name>" / "exit <name>" / "draw <name>" into a list; an optional hook
+// runs inside onEnter or onExit (to change the tree from there).
+class LogNode : public eng::Node {
+public:
+    static LogNode* create(const std::string& name, std::vector<std::string>* log) {
+        auto* n = new LogNode;
+        n->setName(name);
+        n->log_ = log;
+        n->autorelease();
+        return n;
+    }
+    std::function<void(LogNode*)> onEnterHook;
+    std::function<void(LogNode*)> onExitHook;
+
+    void onEnter() override {
+        log_->push_back("enter " + getName());
+        eng::Node::onEnter();
+        if (onEnterHook) onEnterHook(this);
+    }
+    void onExit() override {
+        if (onExitHook) onExitHook(this);
+        eng::Node::onExit();
+        log_->push_back("exit " + getName());
+    }
+    void draw(eng::Renderer&, const eng::DrawState& self) override {
+        log_->push_back("draw " + getName());
+        lastOpacity = self.opacity;
+    }
+    float lastOpacity = -1;
+
+private:
+    std::vector<std::string>* log_ = nullptr;
+};
+
+// Records the triangles it is given; makes no textures.
+class RecordingRenderer : public eng::Renderer {
+public:
+    struct Call {
+        eng::Texture* texture;
+        std::vector<eng::Vertex> vertices;
+        std::vector<int> indices;
+    };
+    eng::Texture* createTexture(const std::string&) override { return nullptr; }
+    eng::Texture* createTextTexture(const std::string&, const std::string&, int, eng::Color4B, int) override {
+        return nullptr;
+    }
+    void beginFrame(eng::Color4B) override { ++frames; }
+    void drawTriangles(eng::Texture* texture, const eng::Vertex* v, int vn, const int* idx, int in,
+                       eng::BlendMode) override {
+        calls.push_back({texture, std::vector<eng::Vertex>(v, v + vn), std::vector<int>(idx, idx + in)});
+    }
+    void endFrame() override {}
+
+    int frames = 0;
+    std::vector<Call> calls;
+};

@@ -1,0 +1,144 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+#include <set>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/scene/Director.h"
+
+namespace eng {
+
+namespace {
+
+const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
+
+bool isFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+Text* Text::create(const std::string& text, const std::string& fontName, float fontSize) {
+    Text* t = finishCreate(new Text);
+    if (!t) return nullptr;
+    t->fontName_ = fontName;
+    t->fontSize_ = fontSize;
+    t->setString(text);
+    return t;
+}
+
+Text::~Text() = default;
+
+bool Text::init() {
+    if (!Widget::init()) return false;
+    ignoreSize_ = true;
+    return true;
+}
+
+std::string Text::findFont(const std::string& fontName) {
+    if (fontName.empty()) return "";
+    std::string path = FileUtils::getInstance().fullPathFor(fontName);
+    if (!path.empty()) return path;
+    // Only a bare file name may reach into the system folder.
+    if (fontName.find('/') == std::string::npos && isFile(kSystemFonts + fontName)) {
+        return kSystemFonts + fontName;
+    }
+    return "";
+}
+
+void Text::setString(const std::string& text) {
+    if (text == text_ && !dirty_) return;
+    text_ = text;
+    invalidate();
+}
+
+void Text::setFontName(const std::string& fontName) {
+    fontName_ = fontName;
+    invalidate();
+}
+
+void Text::setFontSize(float size) {
+    fontSize_ = size;
+    invalidate();
+}
+
+void Text::setTextColor(Color3B color) {
+    textColor_ = color;   // a tint when drawing: nothing to render again
+}
+
+void Text::setTextAreaWidth(float width) {
+    wrapWidth_ = width > 0 ? width : 0;
+    invalidate();
+}
+
+void Text::setAlignment(TextAlign align) {
+    align_ = align;
+}
+
+void Text::invalidate() {
+    dirty_ = true;
+    texture_.reset();
+    // With a renderer at hand the size is right at once; otherwise on the first draw.
+    if (Renderer* r = Director::getInstance().getRenderer()) render(*r);
+    adaptSize();
+}
+
+void Text::render(Renderer& r) {
+    if (!dirty_) return;
+    dirty_ = false;
+    texture_.reset();
+    if (text_.empty()) return;
+    const std::string font = findFont(fontName_);
+    if (font.empty()) {
+        static std::set<std::string> logged;
+        if (logged.insert(fontName_).second) {
+            ENG_LOGW("ui", "font \"%s\" not found (search paths, %s)", fontName_.c_str(), kSystemFonts);
+        }
+        return;
+    }
+    const int sizePx = std::max(1, static_cast<int>(std::lround(fontSize_)));
+    Texture* t = r.createTextTexture(text_, font, sizePx, Color4B{}, static_cast<int>(wrapWidth_));
+    if (!t) return;
+    texture_.reset(t);
+    t->release();   // createTextTexture hands over its one reference; texture_ holds it now
+}
+
+Size Text::getNaturalSize() const {
+    const float h = texture_ ? static_cast<float>(texture_->getHeight()) : 0;
+    if (wrapWidth_ > 0) return Size(wrapWidth_, h);
+    return texture_ ? Size(static_cast<float>(texture_->getWidth()), h) : Size();
+}
+
+void Text::draw(Renderer& r, const DrawState& self) {
+    if (dirty_) {
+        render(r);
+        adaptSize();
+    }
+    if (!texture_) return;
+    const Size s = getContentSize();
+    const float tw = static_cast<float>(texture_->getWidth());
+    const float th = static_cast<float>(texture_->getHeight());
+    float x = 0;
+    if (align_ == TextAlign::Center) x = (s.width - tw) / 2;
+    if (align_ == TextAlign::Right) x = s.width - tw;
+    const float y = (s.height - th) / 2;
+    Color4B c = drawColor(self);
+    c.r = static_cast<std::uint8_t>(c.r * textColor_.r / 255);
+    c.g = static_cast<std::uint8_t>(c.g * textColor_.g / 255);
+    c.b = static_cast<std::uint8_t>(c.b * textColor_.b / 255);
+    const Vec2 corners[4] = {{x, y}, {x + tw, y}, {x + tw, y + th}, {x, y + th}};
+    const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    Vertex quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i].position = self.world.apply(corners[i]);
+        quad[i].uv = uvs[i];
+        quad[i].color = c;
+    }
+    r.drawQuad(texture_.get(), quad, BlendMode::Normal);
+}
+
+}  // namespace eng

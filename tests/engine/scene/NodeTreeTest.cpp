@@ -26,7 +26,11 @@ Node* named(const std::string& name) {
 
 }  // namespace
 
-using NodeTree = EngineTest;
+// The list outlives the engine's teardown, which may still call into logging nodes.
+class NodeTree : public EngineTest {
+protected:
+    std::vector<std::string> log;
+};
 
 TEST_F(NodeTree, ChildrenSortByZThenOrderOfAdding) {
     Node* root = Node::create();
@@ -79,7 +83,6 @@ TEST_F(NodeTree, AddingANodeThatHasAParentIsRefusedWithOneLogLine) {
 }
 
 TEST_F(NodeTree, EnterRunsParentFirstExitChildrenFirst) {
-    std::vector<std::string> log;
     Scene* scene = runScene();
     LogNode* p = LogNode::create("p", &log);
     LogNode* c1 = LogNode::create("c1", &log);
@@ -148,7 +151,6 @@ TEST_F(NodeTree, DestroyedNodeDropsItsTimersAndListeners) {
 }
 
 TEST_F(NodeTree, TreeChangesFromInsideStageHooksAreSafe) {
-    std::vector<std::string> log;
     Scene* scene = runScene();
 
     // A node that removes itself (and so its last share) as it enters.

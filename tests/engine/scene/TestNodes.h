@@ -2,13 +2,14 @@
 // shared list, and a renderer that records what it is asked to fill.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
-// Logs "enter <name>" / "exit <name>" / "draw <name>" into a list; an optional hook
+// Logs "enter <name>", "exit <name>", "update <name>" and "draw <name>" into a list; an optional hook
 // runs inside onEnter or onExit (to change the tree from there).
 class LogNode : public eng::Node {
 public:
@@ -32,6 +33,7 @@ public:
         eng::Node::onExit();
         log_->push_back("exit " + getName());
     }
+    void update(float) override { log_->push_back("update " + getName()); }
     void draw(eng::Renderer&, const eng::DrawState& self) override {
         log_->push_back("draw " + getName());
         lastOpacity = self.opacity;

@@ -16,6 +16,7 @@ struct Value {
     double number = 0;            // Integer, Real and Bool (1/0)
     std::map<std::string, Value> dict;
     std::vector<Value> array;
+    int line = 0;                 // line of the element in the document (for error messages)
 
     const Value* find(const std::string& key) const;            // in a Dict; nullptr if absent
     double numberOr(const std::string& key, double def) const;  // number or numeric string
@@ -24,7 +25,9 @@ struct Value {
 };
 
 // Parses a property list document. On error returns false and sets `error` to
-// "line N: what" (the caller logs it with the file name).
+// "line N: what" (the first fault; the caller logs it with the file name). `out`
+// still holds what could be read: entries with faults are left out, and a document
+// that is cut short keeps the elements before the cut.
 bool parse(const std::string& text, Value* out, std::string* error);
 
 // "{{x,y},{w,h}}" and "{x,y}" helpers; false if malformed.

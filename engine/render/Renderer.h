@@ -1,7 +1,9 @@
-// The drawing interface that the scene graph draws through. Backends live in
-// engine/platform/sdl (window) and engine/platform/headless (offscreen surface).
+// The drawing interface that the scene graph draws through. The one backend is
+// engine/platform/sdl/SdlRenderer (SDL_Renderer): the window draws through it, and
+// the headless platform draws through it into an offscreen surface.
 // Coordinates handed to a Renderer are design units (origin bottom-left, y up);
-// the backend maps them onto its output with the stretch-to-fill scale.
+// the backend maps them onto its output with the stretch-to-fill scale (x and y
+// scaled independently, y flipped).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,9 @@
 
 namespace eng {
 
-// A decoded picture owned by a backend. Obtain through TextureCache.
+// A decoded picture owned by a backend. Obtain through TextureCache. A texture
+// without a handle (sized from the file before any renderer existed, or left over
+// from a renderer that is gone) keeps its size and draws nothing.
 class Texture : public Ref {
 public:
     int getWidth() const { return width_; }
@@ -22,6 +26,7 @@ public:
 
 protected:
     friend class Renderer;
+    friend class TextureCache;    // sizes pictures when no renderer is attached
     Texture() = default;
     int width_ = 0, height_ = 0;
     std::string path_;
@@ -40,16 +45,22 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
 
-    // Decodes an image file (a full path) into a texture; nullptr on failure.
+    // Decodes an image file (a full path) into an autoreleased texture; nullptr (one
+    // log line) on failure.
     virtual Texture* createTexture(const std::string& fullPath) = 0;
-    // Renders a line (or, with wrapWidth > 0, a wrapped block) of UTF-8 text with a TTF
-    // font file (full path) at sizePx; nullptr on failure.
+    // Renders a line (or, with wrapWidth > 0, a block wrapped at wrapWidth pixels) of
+    // UTF-8 text with a TTF font file (full path) at sizePx, as an autoreleased texture;
+    // nullptr for empty text and on failure (one log line per font that fails).
     virtual Texture* createTextTexture(const std::string& text, const std::string& fontPath,
                                        int sizePx, Color4B color, int wrapWidth) = 0;
+    // Starts a frame: clears the whole output.
     virtual void beginFrame(Color4B clearColor) = 0;
-    // Triangles; texture nullptr fills with the vertex colours.
+    // Triangles, in design units; texture nullptr fills with the vertex colours. Without
+    // indices (nullptr or 0) every three vertices make a triangle. Draws may be batched:
+    // their order on screen is always the order of the calls.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount, BlendMode blend) = 0;
+    // Ends the frame: everything drawn is in the output (window: shown by the platform).
     virtual void endFrame() = 0;
 
     // Convenience: a quad given as 4 corners (bottom-left, bottom-right, top-right, top-left).

@@ -25,8 +25,11 @@ public:
     bool isRotated() const { return rotated_; }
     Vec2 getOffset() const { return offset_; }
     Size getOriginalSize() const { return originalSize_; }
+    const std::string& getName() const { return name_; }  // its name in the sheet ("" if none)
+    void setName(const std::string& name) { name_ = name; }
 
 private:
+    std::string name_;
     std::string textureFile_;
     Rect rect_;
     bool rotated_ = false;
@@ -37,9 +40,10 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& getInstance();
-    // Loads every frame of a sheet; the texture file is looked up next to the plist
-    // name through the search paths. Returns the number of frames added (0 on error,
-    // with one log line).
+    // Loads every frame of a sheet into the cache (through addSpriteFrame);
+    // the texture is metadata/textureFileName, looked up in the plist's folder, then
+    // through the search paths. A fault logs one line naming the file and what; the
+    // frames that could be read are added. Returns the number of frames added.
     int addSpriteFramesWithFile(const std::string& plistName);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // nullptr if absent

@@ -3,20 +3,36 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
-
-class Texture;
-class Renderer;
 
 class TextureCache {
 public:
     static TextureCache& getInstance();
-    // The renderer that decodes pictures. Without one (pure logic tests) textures are
-    // still sized: the file's header is read so content sizes stay right.
+    // The renderer that decodes pictures (the platform attaches its own). Changing it
+    // drops the cache: attach the renderer before making sprites. Without one (pure
+    // logic tests) PNG pictures are still sized from the file's header, so content
+    // sizes stay right; such textures draw nothing.
     void setRenderer(Renderer* renderer);
-    Texture* addImage(const std::string& assetName);  // by bare name through FileUtils
-    void clear();
+    Renderer* getRenderer() const { return renderer_; }
+    // The picture by bare name through FileUtils, decoded once (also when asked for
+    // under another name of the same file); nullptr if missing or undecodable.
+    Texture* addImage(const std::string& assetName);
+    void clear();                          // drops every picture and the missing-name record
+    std::size_t size() const { return byPath_.size(); }
+
+private:
+    Texture* sizeFromHeader(const std::string& fullPath);
+
+    Renderer* renderer_ = nullptr;
+    std::unordered_map<std::string, RefPtr<Texture>> byName_;   // fast path: the asked name
+    std::unordered_map<std::string, RefPtr<Texture>> byPath_;   // one texture per file
+    std::unordered_set<std::string> failed_;                    // names already logged
 };
 
 }  // namespace eng

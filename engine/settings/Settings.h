@@ -7,8 +7,15 @@
 // A store that can't be opened or is corrupt is moved aside (never deleted) with one
 // log line and a fresh store is written; a failing write is logged and play goes on
 // with the value kept in memory.
+//
+// Reads come from an in-memory copy loaded at open. A get of a key stored with
+// another type converts: bool <-> int (0/1), int <-> float (rounded), any -> string
+// ("true", "12", "0.5"), and a string -> bool/int/float when it reads as one
+// ("true"/"false"/"1"/"0", "12", "0.5"); otherwise the default is returned.
+// Main loop thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -16,9 +23,13 @@ namespace eng {
 class Settings {
 public:
     static Settings& getInstance();
+    Settings();
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     bool open(const std::string& path);  // closes any open store first; false: runs in memory
-    void close();
+    void close();                         // writes what is pending, then closes; values are dropped
     bool isOpen() const;
     const std::string& getPath() const;
 
@@ -31,7 +42,11 @@ public:
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
     bool has(const std::string& key);
-    void flush();                         // durable on disk
+    bool flush();                         // durable on disk; false if it could not be (logged)
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace eng

@@ -1,0 +1,573 @@
+#include "engine/settings/Settings.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+
+namespace eng {
+
+namespace {
+
+const char* const kTag = "settings";
+
+struct Value {
+    enum class Type { Bool, Int, Float, String } type = Type::Int;
+    long long i = 0;   // Bool (0/1) and Int
+    double f = 0;      // Float
+    std::string s;     // String
+};
+
+const char* typeName(Value::Type t) {
+    switch (t) {
+        case Value::Type::Bool: return "bool";
+        case Value::Type::Int: return "int";
+        case Value::Type::Float: return "float";
+        case Value::Type::String: return "string";
+    }
+    return "string";
+}
+
+// Strict number parsing: the whole text, no surrounding blanks.
+std::optional<long long> parseInt(const std::string& s) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseReal(const std::string& s) {
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s.front()))) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> asBool(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Bool:
+        case Value::Type::Int: return v.i != 0;
+        case Value::Type::Float:
+            if (std::isnan(v.f)) return std::nullopt;
+            return v.f != 0;
+        case Value::Type::String:
+            if (v.s == "true" || v.s == "1") return true;
+            if (v.s == "false" || v.s == "0") return false;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> asInt(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Bool:
+        case Value::Type::Int: return v.i;
+        case Value::Type::Float:
+            if (!std::isfinite(v.f) || std::fabs(v.f) > 9.0e18) return std::nullopt;
+            return std::llround(v.f);
+        case Value::Type::String: return parseInt(v.s);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> asReal(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Bool:
+        case Value::Type::Int: return static_cast<double>(v.i);
+        case Value::Type::Float: return v.f;
+        case Value::Type::String: return parseReal(v.s);
+    }
+    return std::nullopt;
+}
+
+std::string asString(const Value& v) {
+    switch (v.type) {
+        case Value::Type::Bool: return v.i ? "true" : "false";
+        case Value::Type::Int: return std::to_string(v.i);
+        case Value::Type::Float: {
+            char buf[64];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.f));
+            return ec == std::errc() ? std::string(buf, end) : std::string();
+        }
+        case Value::Type::String: return v.s;
+    }
+    return v.s;
+}
+
+bool fileExists(const std::string& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// rename() that never replaces an existing file (the moved-aside copies are kept).
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (fileExists(to)) {  // a file system without RENAME_NOREPLACE
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A path as the file name of an SQLite URI ("file:...").
+std::string uriEscape(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Makes a directory entry (a new store, a moved-aside file) survive a power loss.
+void syncDirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+struct Settings::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;
+    std::unordered_map<std::string, Value> values;
+    std::unordered_set<std::string> pending;   // kept in memory, not yet written
+    bool writeFailureLogged = false;
+    bool unopenedLogged = false;
+
+    ~Impl() { closeDb(); }
+
+    // Opens `path` and loads every value. On failure `why` says what went wrong and
+    // `code` is SQLite's primary result code (SQLITE_CORRUPT for a failed check).
+    enum class Access { ReadWrite, ReadOnly, Immutable };
+    bool openDb(Access access, std::string* why, int* code);
+    bool exec(const char* sql, std::string* why = nullptr);
+    bool loadAll(std::string* why, int* code);
+    void closeDb();
+    bool write(const std::string& key, const Value& v, std::string* why);
+    void writePending();
+    void store(const std::string& key, Value v);
+    bool moveAside(std::string* movedTo, std::string* why);
+    void logWriteFailure(const char* what, const std::string& why);
+    const Value* find(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+};
+
+bool Settings::Impl::exec(const char* sql, std::string* why) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK && why) *why = err ? err : sqlite3_errstr(rc);
+    sqlite3_free(err);
+    return rc == SQLITE_OK;
+}
+
+bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
+    *code = SQLITE_OK;
+    int rc;
+    if (access == Access::Immutable) {
+        // A WAL store in a folder where SQLite can't make its index is readable only
+        // as a file that nobody changes.
+        std::string uri = "file:" + uriEscape(path) + "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    } else {
+        int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        *code = rc & 0xff;
+        closeDb();
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 1000);
+    // Until the file has passed the check, closing must leave it and its log exactly
+    // as they were (no checkpoint into a damaged file, no removal of the -wal file),
+    // so that the copy moved aside is the one that was found.
+    int keepWal = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepWal);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Damage is found here, at open, rather than by a read in the middle of a run.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    std::string verdict;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(check, 0);
+            verdict = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_OK || verdict != "ok") {
+        *why = rc != SQLITE_OK ? sqlite3_errmsg(db) : "integrity check: " + verdict;
+        *code = rc != SQLITE_OK ? rc & 0xff : SQLITE_CORRUPT;
+        closeDb();
+        return false;
+    }
+    keepWal = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepWal);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // A read-only file still gives its values; the writes then fail and are logged.
+    if (!sqlite3_db_readonly(db, "main")) {
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        if (!exec("CREATE TABLE IF NOT EXISTS settings("
+                  "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID",
+                  why)) {
+            *code = sqlite3_errcode(db) & 0xff;
+            closeDb();
+            return false;
+        }
+    }
+    if (!loadAll(why, code)) {
+        closeDb();
+        return false;
+    }
+    if (sqlite3_prepare_v3(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                           SQLITE_PREPARE_PERSISTENT, &put, nullptr) != SQLITE_OK) {
+        // A read-only file that never had the table: nothing to read, nothing to write.
+        put = nullptr;
+    }
+    return true;
+}
+
+bool Settings::Impl::loadAll(std::string* why, int* code) {
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM settings", -1, &q, nullptr);
+    if (rc != SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        *code = rc & 0xff;
+        // A read-only store without the table is simply empty; any other layout is not
+        // ours, and counts as damage.
+        if (*code == SQLITE_ERROR) {
+            if (sqlite3_db_readonly(db, "main") && why->find("no such table") != std::string::npos) return true;
+            *code = SQLITE_CORRUPT;
+        }
+        return false;
+    }
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(q, 0);
+        if (!k) continue;
+        std::string key(reinterpret_cast<const char*>(k), static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        const unsigned char* t = sqlite3_column_text(q, 1);
+        std::string type = t ? reinterpret_cast<const char*>(t) : "";
+        int column = sqlite3_column_type(q, 2);
+        Value v;
+        if (type == "bool" || type == "int" || (type.empty() && column == SQLITE_INTEGER)) {
+            v.type = type == "bool" ? Value::Type::Bool : Value::Type::Int;
+            v.i = sqlite3_column_int64(q, 2);
+            if (v.type == Value::Type::Bool) v.i = v.i != 0;
+        } else if (type == "float" || (type.empty() && column == SQLITE_FLOAT)) {
+            v.type = Value::Type::Float;
+            // SQLite keeps a NaN as NULL.
+            v.f = column == SQLITE_NULL ? std::nan("") : sqlite3_column_double(q, 2);
+        } else {
+            if (column == SQLITE_NULL) continue;
+            v.type = Value::Type::String;
+            const unsigned char* text = sqlite3_column_text(q, 2);
+            v.s.assign(text ? reinterpret_cast<const char*>(text) : "",
+                       static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+        }
+        values[std::move(key)] = std::move(v);
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) {
+        *why = sqlite3_errstr(rc);
+        *code = rc & 0xff;
+        values.clear();
+        return false;
+    }
+    return true;
+}
+
+void Settings::Impl::closeDb() {
+    if (put) sqlite3_finalize(put);
+    put = nullptr;
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+bool Settings::Impl::write(const std::string& key, const Value& v, std::string* why) {
+    if (!put) {
+        *why = "the store is read-only";
+        return false;
+    }
+    sqlite3_bind_text(put, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put, 2, typeName(v.type), -1, SQLITE_STATIC);
+    switch (v.type) {
+        case Value::Type::Bool:
+        case Value::Type::Int: sqlite3_bind_int64(put, 3, v.i); break;
+        case Value::Type::Float: sqlite3_bind_double(put, 3, v.f); break;
+        case Value::Type::String:
+            sqlite3_bind_text(put, 3, v.s.data(), static_cast<int>(v.s.size()), SQLITE_STATIC);
+            break;
+    }
+    // Outside a transaction the statement commits by itself: once step returns, the
+    // value is in the write-ahead log and a crash of the process can't take it back.
+    int rc = sqlite3_step(put);
+    if (rc != SQLITE_DONE) *why = sqlite3_errmsg(db);
+    sqlite3_reset(put);
+    sqlite3_clear_bindings(put);  // the bound texts are not copied
+    return rc == SQLITE_DONE;
+}
+
+void Settings::Impl::logWriteFailure(const char* what, const std::string& why) {
+    if (writeFailureLogged) return;
+    writeFailureLogged = true;
+    ENG_LOGE(kTag, "can't write %s to \"%s\" (%s); values are kept in memory", what, path.c_str(), why.c_str());
+}
+
+void Settings::Impl::writePending() {
+    if (!db || pending.empty()) return;
+    for (auto it = pending.begin(); it != pending.end();) {
+        std::string why;
+        const Value* v = find(*it);
+        if (!v || write(*it, *v, &why)) {
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Settings::Impl::store(const std::string& key, Value v) {
+    Value& slot = values[key];
+    slot = std::move(v);
+    if (!db) {
+        // In memory only: either the open failed (already logged) or nobody opened a store.
+        if (path.empty() && !unopenedLogged) {
+            unopenedLogged = true;
+            ENG_LOGW(kTag, "\"%s\" set before a store was opened; kept in memory only", key.c_str());
+        }
+        return;
+    }
+    std::string why;
+    if (write(key, slot, &why)) {
+        pending.erase(key);
+    } else {
+        pending.insert(key);
+        std::string what = "\"" + key + "\"";
+        logWriteFailure(what.c_str(), why);
+    }
+}
+
+bool Settings::Impl::moveAside(std::string* movedTo, std::string* why) {
+    std::time_t now = clock::now();
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string target = path + ".corrupt-" + stamp;
+    // Two breakdowns within a second keep both copies.
+    for (int n = 2; fileExists(target) || fileExists(target + "-wal"); ++n)
+        target = path + ".corrupt-" + stamp + "." + std::to_string(n);
+    if (!renameNoReplace(path, target)) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string from = path + suffix;
+        if (fileExists(from)) renameNoReplace(from, target + suffix);
+    }
+    syncDirectoryOf(path);
+    *movedTo = target;
+    return true;
+}
+
+Settings& Settings::getInstance() {
+    static Settings instance;
+    return instance;
+}
+
+Settings::Settings() : impl_(std::make_unique<Impl>()) {}
+
+Settings::~Settings() { close(); }
+
+bool Settings::open(const std::string& path) {
+    close();
+    Impl& m = *impl_;
+    m.path = path;
+    std::string why;
+    int code = SQLITE_OK;
+    if (m.openDb(Impl::Access::ReadWrite, &why, &code)) return true;
+
+    const bool existed = fileExists(path);
+    if (existed && (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_READONLY)) {
+        // A file or folder we may not write to: the values can still be read, and the
+        // writes that fail are logged then.
+        for (Impl::Access access : {Impl::Access::ReadOnly, Impl::Access::Immutable}) {
+            std::string readWhy;
+            int readCode = SQLITE_OK;
+            if (m.openDb(access, &readWhy, &readCode)) return true;
+            if (readCode != SQLITE_CANTOPEN && readCode != SQLITE_READONLY) {
+                why = readWhy;
+                code = readCode;
+                break;
+            }
+        }
+    }
+    // A file that is not a database, is damaged, or can't be read at all is of no
+    // further use; a busy lock or an I/O error says nothing about the file, which is
+    // then left alone.
+    const bool unusable = existed && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_CANTOPEN ||
+                                      code == SQLITE_PERM || code == SQLITE_FORMAT);
+    if (!unusable) {
+        ENG_LOGE(kTag, "can't open the store \"%s\" (%s); running on defaults in memory", path.c_str(), why.c_str());
+        return false;
+    }
+    std::string movedTo, moveWhy;
+    if (!m.moveAside(&movedTo, &moveWhy)) {
+        ENG_LOGE(kTag, "store \"%s\" is unusable (%s) and can't be moved aside (%s); running on defaults in memory",
+                 path.c_str(), why.c_str(), moveWhy.c_str());
+        return false;
+    }
+    std::string freshWhy;
+    int freshCode = SQLITE_OK;
+    if (!m.openDb(Impl::Access::ReadWrite, &freshWhy, &freshCode)) {
+        ENG_LOGE(kTag, "store \"%s\" is unusable (%s); moved aside to \"%s\", but a fresh one can't be made (%s); "
+                 "running on defaults in memory", path.c_str(), why.c_str(), movedTo.c_str(), freshWhy.c_str());
+        return false;
+    }
+    ENG_LOGE(kTag, "store \"%s\" is unusable (%s); moved aside to \"%s\", starting a fresh one with defaults",
+             path.c_str(), why.c_str(), movedTo.c_str());
+    return true;
+}
+
+void Settings::close() {
+    Impl& m = *impl_;
+    m.writePending();
+    m.closeDb();
+    m.values.clear();
+    m.pending.clear();
+    m.path.clear();
+    m.writeFailureLogged = false;
+    m.unopenedLogged = false;
+}
+
+bool Settings::isOpen() const { return impl_->db != nullptr; }
+
+const std::string& Settings::getPath() const { return impl_->path; }
+
+bool Settings::getBool(const std::string& key, bool def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    return asBool(*v).value_or(def);
+}
+
+int Settings::getInt(const std::string& key, int def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    std::optional<long long> i = asInt(*v);
+    if (!i) return def;
+    if (*i > INT_MAX) return INT_MAX;
+    if (*i < INT_MIN) return INT_MIN;
+    return static_cast<int>(*i);
+}
+
+float Settings::getFloat(const std::string& key, float def) {
+    const Value* v = impl_->find(key);
+    if (!v) return def;
+    return static_cast<float>(asReal(*v).value_or(def));
+}
+
+std::string Settings::getString(const std::string& key, const std::string& def) {
+    const Value* v = impl_->find(key);
+    return v ? asString(*v) : def;
+}
+
+void Settings::setBool(const std::string& key, bool value) {
+    Value v;
+    v.type = Value::Type::Bool;
+    v.i = value ? 1 : 0;
+    impl_->store(key, std::move(v));
+}
+
+void Settings::setInt(const std::string& key, int value) {
+    Value v;
+    v.type = Value::Type::Int;
+    v.i = value;
+    impl_->store(key, std::move(v));
+}
+
+void Settings::setFloat(const std::string& key, float value) {
+    Value v;
+    v.type = Value::Type::Float;
+    v.f = value;
+    impl_->store(key, std::move(v));
+}
+
+void Settings::setString(const std::string& key, const std::string& value) {
+    Value v;
+    v.type = Value::Type::String;
+    v.s = value;
+    impl_->store(key, std::move(v));
+}
+
+bool Settings::has(const std::string& key) { return impl_->find(key) != nullptr; }
+
+bool Settings::flush() {
+    Impl& m = *impl_;
+    if (!m.db) return false;
+    m.writePending();
+    // The checkpoint copies the log into the database file and syncs both; with
+    // synchronous=FULL it is durable through a power loss, not only a crash.
+    std::string why;
+    bool ok = m.exec("PRAGMA synchronous=FULL", &why);
+    int busy = 0;
+    if (ok) {
+        sqlite3_stmt* q = nullptr;
+        int rc = sqlite3_prepare_v2(m.db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &q, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) busy = sqlite3_column_int(q, 0);
+        if (rc != SQLITE_ROW) {
+            ok = false;
+            why = sqlite3_errmsg(m.db);
+        } else if (busy) {
+            ok = false;
+            why = "checkpoint blocked by another reader";
+        }
+        sqlite3_finalize(q);
+    }
+    m.exec("PRAGMA synchronous=NORMAL");
+    if (ok) syncDirectoryOf(m.path);
+    if (!ok) m.logWriteFailure("a flush", why);
+    else if (!m.pending.empty()) ok = false;  // values the store could not take are still in memory only
+    return ok;
+}
+
+}  // namespace eng

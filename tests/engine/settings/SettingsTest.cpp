@@ -1,0 +1,325 @@
+// The settings store: typed values across a reopen, conversions between types, a
+// writer killed mid-burst, damaged files moved aside, and writes that fail.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/settings/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// File permissions bind root only without CAP_DAC_OVERRIDE / CAP_DAC_READ_SEARCH:
+// this drops both from the effective set for its lifetime (a no-op for other users).
+class WithoutFileOverride {
+public:
+    WithoutFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutFileOverride() {
+        if (active_) ::syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/purr-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = (dir_ / "settings.db").string();
+        eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& msg) {
+            lines_.push_back(tag + ": " + msg);
+        });
+    }
+    void TearDown() override {
+        store_.close();
+        eng::setLogSink(nullptr);
+        eng::clock::useSystem();
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    // Files in the store's folder other than the store itself and its -wal/-shm.
+    std::vector<std::string> asideFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string name = e.path().filename().string();
+            if (name.find(".corrupt-") != std::string::npos) out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string joinedLines() const {
+        std::string out;
+        for (const std::string& l : lines_) out += l + "\n";
+        return out;
+    }
+
+    fs::path dir_;
+    std::string path_;
+    eng::Settings store_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(SettingsTest, TypedValuesSurviveAReopen) {
+    const std::string trickyKey = "k'); DROP TABLE settings; --";
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_FALSE(store_.has("coinNum"));
+    EXPECT_EQ(store_.getInt("coinNum", 42), 42);
+    EXPECT_EQ(store_.getString("name", "cat"), "cat");
+    store_.setBool("isMusic", false);
+    store_.setInt("coinNum", 1200);
+    store_.setInt("min", INT_MIN);
+    store_.setInt("max", INT_MAX);
+    store_.setFloat("volume", 0.3f);
+    store_.setString("name", "ninja \xe7\x8c\xab");
+    store_.setString("empty", "");
+    store_.setString(trickyKey, "still a key");
+    store_.setInt("coinNum", 1300);  // the last set wins
+    store_.close();
+    EXPECT_FALSE(store_.has("coinNum")) << "a closed store holds nothing";
+
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_FALSE(store_.getBool("isMusic", true));
+    EXPECT_EQ(store_.getInt("coinNum"), 1300);
+    EXPECT_EQ(store_.getInt("min"), INT_MIN);
+    EXPECT_EQ(store_.getInt("max"), INT_MAX);
+    EXPECT_EQ(store_.getFloat("volume"), 0.3f);
+    EXPECT_EQ(store_.getString("name"), "ninja \xe7\x8c\xab");
+    EXPECT_TRUE(store_.has("empty"));
+    EXPECT_EQ(store_.getString("empty", "default"), "");
+    EXPECT_EQ(store_.getString(trickyKey), "still a key");
+    EXPECT_FALSE(store_.has("daoju_num_1"));
+    EXPECT_EQ(store_.getInt("daoju_num_1", 1), 1);
+    EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(SettingsTest, GetsOfAnotherTypeConvertOrGiveTheDefault) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setBool("b", true);
+    store_.setInt("zero", 0);
+    store_.setInt("i", 7);
+    store_.setFloat("f", 2.6f);
+    store_.setString("s_int", "12");
+    store_.setString("s_real", "0.5");
+    store_.setString("s_true", "true");
+    store_.setString("s_word", "abc");
+    store_.close();
+    ASSERT_TRUE(store_.open(path_));  // the types come back from the file, not from memory
+
+    struct Case {
+        const char* key;
+        bool asBool;   // with default false ...
+        int asInt;     // ... -1 ...
+        float asFloat; // ... -1 ...
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"b", true, 1, 1.0f, "true"},
+        {"zero", false, 0, 0.0f, "0"},
+        {"i", true, 7, 7.0f, "7"},
+        {"f", true, 3, 2.6f, "2.6"},
+        {"s_int", false, 12, 12.0f, "12"},
+        {"s_real", false, -1, 0.5f, "0.5"},
+        {"s_true", true, -1, -1.0f, "true"},
+        {"s_word", false, -1, -1.0f, "abc"},
+        {"absent", false, -1, -1.0f, "dflt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(store_.getBool(c.key, false), c.asBool) << c.key;
+        EXPECT_EQ(store_.getInt(c.key, -1), c.asInt) << c.key;
+        EXPECT_EQ(store_.getFloat(c.key, -1.0f), c.asFloat) << c.key;
+        EXPECT_EQ(store_.getString(c.key, "dflt"), c.asString) << c.key;
+    }
+    // Defaults that differ show that "true"/"0" really were read, not defaulted.
+    EXPECT_TRUE(store_.getBool("s_true", false));
+    store_.setString("s_zero", "0");
+    EXPECT_FALSE(store_.getBool("s_zero", true));
+}
+
+TEST_F(SettingsTest, AKilledWriterLosesNoAcknowledgedSet) {
+    int ack[2];
+    ASSERT_EQ(::pipe(ack), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child writes as fast as it can and reports each set once it has returned.
+        ::close(ack[0]);
+        eng::Settings writer;
+        if (!writer.open(path_)) ::_exit(2);
+        for (int i = 0;; ++i) {
+            writer.setInt("key_" + std::to_string(i), i);
+            writer.setInt("counter", i);
+            if (::write(ack[1], &i, sizeof i) != sizeof i) ::_exit(3);
+        }
+    }
+    ::close(ack[1]);
+    std::vector<int> acked;
+    int i;
+    while (acked.size() < 400 && ::read(ack[0], &i, sizeof i) == sizeof i) acked.push_back(i);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(ack[0], &i, sizeof i) == sizeof i) acked.push_back(i);  // sent before it died
+    ::close(ack[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+    ASSERT_GE(acked.size(), 400u);
+
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+    for (int k : acked) ASSERT_EQ(store_.getInt("key_" + std::to_string(k), -1), k) << "key " << k;
+    // The key written over and over holds the last acknowledged value or the one after.
+    EXPECT_GE(store_.getInt("counter", -1), acked.back());
+    EXPECT_LE(store_.getInt("counter", -1), acked.back() + 1);
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(const std::string& path);
+};
+
+void writeGarbage(const std::string& path) {
+    std::string junk;
+    for (int n = 0; n < 3000; ++n) junk += static_cast<char>((n * 131 + 7) & 0xff);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << junk;
+}
+
+void truncateStore(const std::string& path) {
+    {
+        eng::Settings s;
+        s.open(path);
+        for (int n = 0; n < 400; ++n) s.setString("key_" + std::to_string(n), std::string(40, 'x'));
+        s.close();
+    }
+    fs::resize_file(path, fs::file_size(path) / 2);
+}
+
+class DamagedStoreTest : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
+    GetParam().apply(path_);
+    std::ofstream(path_ + "-wal", std::ios::binary) << "stale log";
+    const std::string damaged = readAll(path_);
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 14;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 7;
+    when.tm_isdst = -1;
+    eng::clock::setFixed(std::mktime(&when));
+    lines_.clear();
+
+    ASSERT_TRUE(store_.open(path_));
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
+    // The store and its log move together (SQLite's index, "-shm", goes along if present).
+    const std::string aside = "settings.db.corrupt-20260314-090507";
+    const std::vector<std::string> firstCopy = asideFiles();
+    EXPECT_EQ(std::count(firstCopy.begin(), firstCopy.end(), aside), 1) << "in " << firstCopy.size();
+    EXPECT_EQ(readAll(dir_ / aside), damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(readAll(dir_ / (aside + "-wal")), "stale log");
+    EXPECT_EQ(store_.getInt("coinNum", 0), 0);
+    EXPECT_FALSE(store_.has("key_1"));
+
+    store_.setInt("coinNum", 50);
+    store_.close();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 50);
+    EXPECT_EQ(lines_.size(), 1u);
+
+    // Damaged again within the same second: both copies are kept.
+    store_.close();
+    GetParam().apply(path_);
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_TRUE(fs::exists(dir_ / (aside + ".2")));
+    EXPECT_EQ(readAll(dir_ / aside), damaged);
+    EXPECT_EQ(lines_.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
+                         ::testing::Values(Damage{"garbage", writeGarbage}, Damage{"truncated", truncateStore}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct ReadOnly {
+    const char* name;
+    fs::perms dirPerms, filePerms;
+};
+
+class ReadOnlyStoreTest : public SettingsTest, public ::testing::WithParamInterface<ReadOnly> {};
+
+TEST_P(ReadOnlyStoreTest, AFailingWriteIsLoggedOnceAndPlayGoesOn) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setInt("coinNum", 5);
+    store_.close();
+    {
+        WithoutFileOverride unprivileged;
+        fs::permissions(path_, GetParam().filePerms);
+        fs::permissions(dir_, GetParam().dirPerms);
+        store_.open(path_);
+        EXPECT_EQ(store_.getInt("coinNum"), 5) << "what was stored is still read\n" << joinedLines();
+        for (int coins = 6; coins <= 8; ++coins) store_.setInt("coinNum", coins);
+        EXPECT_EQ(store_.getInt("coinNum"), 8) << "the value lives on in memory";
+        EXPECT_FALSE(store_.flush());
+        EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+        store_.close();
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    lines_.clear();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 5);
+    EXPECT_TRUE(asideFiles().empty()) << "a read-only store is not damaged";
+    EXPECT_TRUE(lines_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReadOnlyStoreTest,
+    ::testing::Values(ReadOnly{"file", fs::perms::owner_all, fs::perms::owner_read},
+                      ReadOnly{"directory", fs::perms::owner_read | fs::perms::owner_exec,
+                               fs::perms::owner_read | fs::perms::owner_write}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
+    store_.setInt("coinNum", 3);
+    store_.setInt("coinNum", 4);
+    EXPECT_EQ(store_.getInt("coinNum"), 4);
+    EXPECT_FALSE(store_.isOpen());
+    EXPECT_FALSE(store_.flush());
+    EXPECT_EQ(lines_.size(), 1u);
+}
+
+}  // namespace

@@ -33,7 +33,12 @@ public:
     virtual float getEffectsVolume() const = 0;
 };
 
-// The null backend: silent, and a record of every call ("playMusic menu.mp3 loop").
+// The null backend: silent, and a record of every call, one line each:
+//   "preloadMusic menu.mp3", "playMusic menu.mp3 loop" (or "once"), "pauseMusic",
+//   "resumeMusic", "stopMusic" (or "stopMusic release"), "setMusicVolume 0.5",
+//   "preloadEffect fruit.wav", "playEffect fruit.wav" (then " loop" when looping, then
+//   " pitch=P pan=Q gain=G" when any differs from 1, 0, 1), "stopEffect 3",
+//   "stopAllEffects", "setEffectsVolume 0.5". Volumes are clamped to 0..1.
 class RecordingAudio : public Audio {
 public:
     std::vector<std::string> calls;
@@ -42,12 +47,13 @@ public:
     void playMusic(const std::string& file, bool loop) override;
     void pauseMusic() override;
     void resumeMusic() override;
-    void stopMusic(bool releaseData) override;
+    void stopMusic(bool releaseData = false) override;
     bool isMusicPlaying() const override { return playing_ && !paused_; }
     void setMusicVolume(float v) override;
     float getMusicVolume() const override { return musicVolume_; }
     void preloadEffect(const std::string& file) override;
-    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) override;
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
     void setEffectsVolume(float v) override;

@@ -1,0 +1,182 @@
+#include "engine/platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+const char* const kTag = "audio";
+
+float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
+
+int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+
+}  // namespace
+
+SdlAudio::~SdlAudio() { close(); }
+
+bool SdlAudio::open(int channels) {
+    if (open_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        ENG_LOGW(kTag, "no audio device (%s); sound is off", SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        ENG_LOGW(kTag, "no audio device (%s); sound is off", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // MP3 comes through a decoder loaded on demand; without it the MP3 files fail to
+    // load one by one (logged then), and WAV still plays.
+    Mix_Init(MIX_INIT_MP3);
+    channels = Mix_AllocateChannels(std::max(channels, 1));
+    channelIds_.assign(static_cast<size_t>(channels), 0);
+    channelGains_.assign(static_cast<size_t>(channels), 1.0f);
+    Mix_VolumeMusic(mixVolume(musicVolume_));
+    open_ = true;
+    return true;
+}
+
+void SdlAudio::close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, m] : musics_) Mix_FreeMusic(m);
+    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+    musics_.clear();
+    chunks_.clear();
+    missing_.clear();
+    currentMusic_.clear();
+    channelIds_.clear();
+    channelGains_.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+}
+
+Mix_Music* SdlAudio::music(const std::string& file) {
+    if (!open_) return nullptr;
+    if (auto it = musics_.find(file); it != musics_.end()) return it->second;
+    if (missing_.count(file)) return nullptr;
+    std::string path = FileUtils::getInstance().fullPathFor(file);
+    Mix_Music* m = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+    if (!m) {
+        ENG_LOGW(kTag, "can't load music \"%s\" (%s)", file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
+        missing_.insert(file);
+        return nullptr;
+    }
+    musics_[file] = m;
+    return m;
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& file) {
+    if (!open_) return nullptr;
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    if (missing_.count(file)) return nullptr;
+    std::string path = FileUtils::getInstance().fullPathFor(file);
+    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    if (!c) {
+        ENG_LOGW(kTag, "can't load effect \"%s\" (%s)", file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
+        missing_.insert(file);
+        return nullptr;
+    }
+    chunks_[file] = c;
+    return c;
+}
+
+void SdlAudio::preloadMusic(const std::string& file) { music(file); }
+
+void SdlAudio::playMusic(const std::string& file, bool loop) {
+    Mix_Music* m = music(file);
+    if (!m) return;
+    // loops: -1 for ever, 1 once.
+    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+        ENG_LOGW(kTag, "can't play music \"%s\" (%s)", file.c_str(), Mix_GetError());
+        return;
+    }
+    currentMusic_ = file;
+}
+
+void SdlAudio::pauseMusic() {
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlAudio::resumeMusic() {
+    if (open_) Mix_ResumeMusic();
+}
+
+void SdlAudio::stopMusic(bool releaseData) {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (releaseData && !currentMusic_.empty()) {
+        if (auto it = musics_.find(currentMusic_); it != musics_.end()) {
+            Mix_FreeMusic(it->second);
+            musics_.erase(it);
+        }
+    }
+    currentMusic_.clear();
+}
+
+bool SdlAudio::isMusicPlaying() const { return open_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+
+void SdlAudio::setMusicVolume(float volume) {
+    musicVolume_ = clamp01(volume);
+    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+}
+
+void SdlAudio::preloadEffect(const std::string& file) { chunk(file); }
+
+unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    // SDL_mixer has no pitch control: a pitch other than 1.0 is accepted and the
+    // effect plays at its own pitch.
+    (void)pitch;
+    Mix_Chunk* c = chunk(file);
+    if (!c) return 0;
+    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (channel < 0 || static_cast<size_t>(channel) >= channelIds_.size()) return 0;  // every channel busy
+    const size_t slot = static_cast<size_t>(channel);
+    channelGains_[slot] = clamp01(gain);
+    applyVolume(channel);
+    // pan -1 is all left, 1 all right; 255/255 (the centre) switches panning off.
+    float p = std::clamp(pan, -1.0f, 1.0f);
+    if (p != p) p = 0;  // NaN
+    Uint8 left = static_cast<Uint8>(p > 0 ? 255 * (1 - p) : 255);
+    Uint8 right = static_cast<Uint8>(p < 0 ? 255 * (1 + p) : 255);
+    Mix_SetPanning(channel, left, right);
+    unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;  // 0 means "nothing plays"
+    channelIds_[slot] = id;
+    return id;
+}
+
+void SdlAudio::stopEffect(unsigned id) {
+    if (!open_ || id == 0) return;
+    for (size_t ch = 0; ch < channelIds_.size(); ++ch) {
+        // A channel that moved on to another effect keeps playing.
+        if (channelIds_[ch] == id && Mix_Playing(static_cast<int>(ch))) Mix_HaltChannel(static_cast<int>(ch));
+    }
+}
+
+void SdlAudio::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlAudio::setEffectsVolume(float volume) {
+    effectsVolume_ = clamp01(volume);
+    for (size_t ch = 0; ch < channelIds_.size(); ++ch) applyVolume(static_cast<int>(ch));
+}
+
+void SdlAudio::applyVolume(int channel) {
+    if (!open_) return;
+    Mix_Volume(channel, mixVolume(effectsVolume_ * channelGains_[static_cast<size_t>(channel)]));
+}
+
+}  // namespace eng

@@ -1,0 +1,180 @@
+// The null backend's record, and the SDL_mixer backend on SDL's dummy audio driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/platform/sdl/SdlAudio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(RecordingAudio, RecordsEveryCallAndTracksTheMusic) {
+    eng::RecordingAudio rec;
+    eng::Audio& audio = rec;
+    audio.preloadMusic("menu.mp3");
+    audio.preloadEffect("fruit.wav");
+    audio.setMusicVolume(0.5f);
+    audio.setEffectsVolume(2.0f);
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.playMusic("menu.mp3", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.pauseMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    unsigned a = audio.playEffect("fruit.wav");
+    unsigned b = audio.playEffect("die.wav", true, 1.5f, -0.25f, 0.5f);
+    audio.stopEffect(b);
+    audio.stopAllEffects();
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_FALSE(audio.isMusicPlaying()) << "a stopped music does not resume";
+    audio.playMusic("menu.mp3", false);
+    audio.stopMusic(true);
+
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(audio.getEffectsVolume(), 1.0f);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{
+                             "preloadMusic menu.mp3", "preloadEffect fruit.wav", "setMusicVolume 0.5",
+                             "setEffectsVolume 1", "playMusic menu.mp3 loop", "pauseMusic", "resumeMusic",
+                             "playEffect fruit.wav", "playEffect die.wav loop pitch=1.5 pan=-0.25 gain=0.5",
+                             "stopEffect " + std::to_string(b), "stopAllEffects", "stopMusic", "resumeMusic",
+                             "playMusic menu.mp3 once", "stopMusic release"}));
+}
+
+TEST(RecordingAudio, IsTheBackendUntilAnotherIsSet) {
+    eng::Audio& fallback = eng::Audio::getInstance();
+    EXPECT_NE(dynamic_cast<eng::RecordingAudio*>(&fallback), nullptr);
+    eng::RecordingAudio mine;
+    eng::Audio::setBackend(&mine);
+    eng::Audio::getInstance().playEffect("button.wav");
+    eng::Audio::setBackend(nullptr);
+    EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
+    EXPECT_EQ(mine.calls, (std::vector<std::string>{"playEffect button.wav"}));
+}
+
+// 0.2 s of a 440 Hz tone, 16-bit mono at 22050 Hz.
+void writeWav(const fs::path& p) {
+    const std::uint32_t rate = 22050, samples = rate / 5;
+    std::vector<std::int16_t> pcm(samples);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        pcm[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+    auto u32 = [](std::ofstream& o, std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream o(p, std::ios::binary);
+    const std::uint32_t data = samples * 2;
+    o.write("RIFF", 4);
+    u32(o, 36 + data);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);         // PCM
+    u16(o, 1);         // mono
+    u32(o, rate);
+    u32(o, rate * 2);  // bytes per second
+    u16(o, 2);         // bytes per frame
+    u16(o, 16);        // bits per sample
+    o.write("data", 4);
+    u32(o, data);
+    o.write(reinterpret_cast<const char*>(pcm.data()), data);
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/purr-audio-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        fs::create_directories(root_ / "music");
+        writeWav(root_ / "music/tone.wav");
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        oldRoot_ = files.getAssetRoot();
+        oldPaths_ = files.getSearchPaths();
+        files.setAssetRoot(root_.string());
+        files.setSearchPaths({"music"});
+        eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& msg) {
+            lines_.push_back(tag + ": " + msg);
+        });
+    }
+    void TearDown() override {
+        eng::setLogSink(nullptr);
+        eng::FileUtils::getInstance().setAssetRoot(oldRoot_);
+        eng::FileUtils::getInstance().setSearchPaths(oldPaths_);
+        fs::remove_all(root_);
+        SDL_Quit();
+    }
+    static void useDriver(const char* name) {
+        // The override beats an SDL_AUDIODRIVER set in the environment.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE);
+    }
+
+    fs::path root_;
+    std::string oldRoot_;
+    std::vector<std::string> oldPaths_;
+    std::vector<std::string> lines_;
+};
+
+TEST_F(SdlAudioTest, PlaysOnTheDummyDriver) {
+    useDriver("dummy");
+    eng::SdlAudio audio;
+    ASSERT_TRUE(audio.open()) << (lines_.empty() ? "" : lines_[0]);
+    audio.setEffectsVolume(0.5f);
+    audio.preloadEffect("tone.wav");
+    unsigned centre = audio.playEffect("tone.wav");
+    unsigned panned = audio.playEffect("tone.wav", false, 1.5f, -0.7f, 0.25f);  // pitch ignored
+    unsigned looped = audio.playEffect("tone.wav", true, 1.0f, 1.0f, 1.0f);
+    EXPECT_NE(centre, 0u);
+    EXPECT_NE(panned, centre);
+    EXPECT_NE(looped, panned);
+    audio.stopEffect(looped);
+    audio.stopEffect(12345);  // unknown id: nothing happens
+
+    audio.setMusicVolume(0.5f);
+    audio.playMusic("tone.wav", true);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.pauseMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    SDL_Delay(50);  // let the mixer thread run over the sounds
+    audio.stopMusic(true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+    audio.stopAllEffects();
+    EXPECT_TRUE(lines_.empty()) << lines_[0];
+
+    // A missing file: one line however often it is asked for, and nothing plays.
+    EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
+    EXPECT_EQ(audio.playEffect("missing.wav"), 0u);
+    audio.playMusic("missing.mp3", true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(lines_.size(), 2u);
+    audio.close();
+    EXPECT_FALSE(audio.isOpen());
+}
+
+TEST_F(SdlAudioTest, ReportsFalseWithoutADriver) {
+    useDriver("no-such-driver");
+    eng::SdlAudio audio;
+    EXPECT_FALSE(audio.open());
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].find("no audio device"), std::string::npos) << lines_[0];
+    // Calls on a backend that did not open are harmless.
+    EXPECT_EQ(audio.playEffect("tone.wav"), 0u);
+    audio.playMusic("tone.wav", true);
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_EQ(lines_.size(), 1u);
+}
+
+}  // namespace

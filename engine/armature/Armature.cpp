@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
@@ -68,7 +69,9 @@ bool Armature::initWithName(const std::string& armatureName) {
         }
         drawOrder_.push_back(static_cast<int>(i));
     }
-    if (missing > 0)
+    // Told once per armature name: the game creates the same armature for many objects.
+    static std::set<std::string> toldMissing;
+    if (missing > 0 && toldMissing.insert(armatureName).second)
         ENG_LOGW(kTag, "armature \"%s\": %d display frame(s) not in the sprite-frame cache, first \"%s\"",
                  armatureName.c_str(), missing, firstMissing.c_str());
     std::stable_sort(drawOrder_.begin(), drawOrder_.end(),
@@ -206,8 +209,11 @@ void Armature::draw(Renderer& r, const DrawState& self) {
         if (!b.userVisible || !b.keyVisible || b.display < 0 ||
             b.display >= static_cast<int>(b.sprites.size()) || !b.sprites[b.display])
             continue;
-        DrawState state = self;
+        // The bones' sprites stand in for children: they take what children would.
+        DrawState state;
         state.world = self.world * b.toArmature;
+        state.opacity = isCascadeOpacityEnabled() ? self.opacity : 1.0f;
+        state.color = isCascadeColorEnabled() ? self.color : Color3B{};
         b.sprites[b.display]->visit(r, state);
     }
 }

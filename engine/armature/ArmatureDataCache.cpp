@@ -251,9 +251,13 @@ bool ArmatureDataCache::load(const std::string& file) {
     if (data_.count(name)) return true;
     if (failed_.count(name)) return false;       // told once already
     std::string fileName = name + kSuffix;
-    auto content = FileUtils::getInstance().readText(fileName);
-    if (!content) {
+    if (!FileUtils::getInstance().exists(fileName)) {
         ENG_LOGE(kTag, "%s: animation file not found", fileName.c_str());
+        failed_.insert(name);
+        return false;
+    }
+    auto content = FileUtils::getInstance().readText(fileName);
+    if (!content) {               // FileUtils has told why
         failed_.insert(name);
         return false;
     }

@@ -126,11 +126,12 @@ bool ParticleSystem::init() {
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    auto text = FileUtils::getInstance().readText(plistFile);
-    if (!text) {
+    if (!FileUtils::getInstance().exists(plistFile)) {
         ENG_LOGE(kTag, "%s: emitter file not found", plistFile.c_str());
         return false;
     }
+    auto text = FileUtils::getInstance().readText(plistFile);
+    if (!text) return false;      // FileUtils has told why
     plist::Value root;
     std::string error;
     if (!plist::parse(*text, &root, &error)) {
@@ -348,7 +349,7 @@ void ParticleSystem::update(float dt) {
         } else {
             emitCounter_ = 0;
         }
-        if (duration_ >= 0 && elapsed_ >= duration_) active_ = false;
+        if (duration_ >= 0 && elapsed_ >= duration_ - 1e-6f) active_ = false;
     }
 
     if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
@@ -362,6 +363,7 @@ void ParticleSystem::update(float dt) {
 void ParticleSystem::draw(Renderer& r, const DrawState& self) {
     if (particles_.empty() || textureMissing_) return;
     Texture* texture = texture_.get();
+    if (texture && !texture->getHandle()) return;   // sized but never decoded: no renderer
     float tw = texture ? static_cast<float>(texture->getWidth()) : 0.0f;
     float th = texture ? static_cast<float>(texture->getHeight()) : 0.0f;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;     // uv origin at the picture's top-left

@@ -1,0 +1,352 @@
+// Particle systems: emitter files (good, partial, broken), emission over time,
+// blending, node-space drawing, pausing and the private random source.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using eng::ParticleSystem;
+
+// A 4 × 4 white PNG.
+const unsigned char kPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa9, 0xf1, 0x9e,
+    0x7e, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x8f, 0x06, 0x18,
+    0x48, 0x17, 0x00, 0x00, 0x78, 0x3c, 0x3f, 0xc1, 0x58, 0xee, 0x29, 0xa8, 0x00, 0x00, 0x00, 0x00,
+    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+class FakeTexture : public eng::Texture {
+public:
+    FakeTexture(int w, int h, const std::string& path) {
+        width_ = w;
+        height_ = h;
+        path_ = path;
+        handle_ = this;           // a decoded picture, as far as the drawing code can tell
+    }
+};
+
+// Records what is drawn instead of drawing it.
+class RecordingRenderer : public eng::Renderer {
+public:
+    struct Call {
+        eng::Texture* texture;
+        std::vector<eng::Vertex> vertices;
+        eng::BlendMode blend;
+    };
+    std::vector<Call> calls;
+
+    eng::Texture* createTexture(const std::string& fullPath) override {
+        auto* texture = new FakeTexture(4, 4, fullPath);
+        texture->autorelease();
+        return texture;
+    }
+    eng::Texture* createTextTexture(const std::string&, const std::string&, int, eng::Color4B,
+                                    int) override {
+        return nullptr;
+    }
+    void beginFrame(eng::Color4B) override { calls.clear(); }
+    void drawTriangles(eng::Texture* texture, const eng::Vertex* vertices, int vertexCount,
+                       const int*, int, eng::BlendMode blend) override {
+        calls.push_back({texture, std::vector<eng::Vertex>(vertices, vertices + vertexCount), blend});
+    }
+    void endFrame() override {}
+};
+
+// An emitter file from key/value lines; values are written as given.
+std::string emitter(const std::map<std::string, std::string>& keys) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (const auto& [k, v] : keys) s += "  <key>" + k + "</key>" + v + "\n";
+    return s + "</dict></plist>\n";
+}
+std::string real(double v) { return "<real>" + std::to_string(v) + "</real>"; }
+std::string str(const std::string& v) { return "<string>" + v + "</string>"; }
+
+// A finite emitter: 10 particles per second for 1 s, each living 5 s.
+std::map<std::string, std::string> finiteKeys() {
+    return {{"maxParticles", real(100)},      {"duration", real(1)},
+            {"emissionRate", real(10)},       {"particleLifespan", real(5)},
+            {"speed", real(50)},              {"speedVariance", real(20)},
+            {"angleVariance", real(180)},     {"startParticleSize", real(8)},
+            {"finishParticleSize", real(2)},  {"textureFileName", str("dot.png")},
+            {"blendFuncSource", real(770)},   {"blendFuncDestination", real(771)}};
+}
+
+class ParticleSystemTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        char tmpl[] = "/tmp/purr-particles-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        eng::FileUtils::getInstance().setAssetRoot(root_);
+        eng::FileUtils::getInstance().setSearchPaths({});
+        eng::TextureCache::getInstance().clear();
+        eng::TextureCache::getInstance().setRenderer(&renderer_);
+        write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+        scene_ = eng::Scene::create();
+        eng::Director::getInstance().runWithScene(scene_);
+        eng::Director::getInstance().setRenderer(&renderer_);
+        ParticleSystem::seed(1);
+    }
+    void TearDown() override {
+        eng::Director::getInstance().setRenderer(nullptr);
+        eng::TextureCache::getInstance().clear();
+        eng::TextureCache::getInstance().setRenderer(nullptr);
+        std::filesystem::remove_all(root_);
+        EngineTest::TearDown();
+    }
+
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+    }
+    // A system from a file written now, added to the running scene.
+    ParticleSystem* start(const std::string& name, const std::string& content) {
+        write(name, content);
+        ParticleSystem* ps = ParticleSystem::create(name);
+        scene_->addChild(ps);
+        return ps;
+    }
+    void steps(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i) eng::Director::getInstance().step(dt);
+    }
+    int drawnParticles() const {
+        int n = 0;
+        for (const auto& c : renderer_.calls) n += static_cast<int>(c.vertices.size()) / 4;
+        return n;
+    }
+
+    // The warnings and errors logged since the last clearLog().
+    std::vector<std::string> problems() const {
+        std::vector<std::string> out;
+        for (const std::string& line : logLines())
+            if (line[0] == 'W' || line[0] == 'E') out.push_back(line);
+        return out;
+    }
+
+    std::string root_;
+    RecordingRenderer renderer_;
+    eng::Scene* scene_ = nullptr;
+};
+
+TEST_F(ParticleSystemTest, BrokenFileLogsOneLineAndGivesAnEmptySystem) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"missing.plist", nullptr},
+        {"text.plist", "this is not a property list"},
+        {"cut.plist", "<plist version=\"1.0\"><dict><key>maxParticles</key><real>5"},
+        {"array.plist", "<plist version=\"1.0\"><array><real>1</real></array></plist>"},
+    };
+    for (const auto& [name, content] : cases) {
+        SCOPED_TRACE(name);
+        clearLog();
+        if (content) write(name, content);
+        ParticleSystem* ps = ParticleSystem::create(name);
+        ASSERT_NE(ps, nullptr);
+        scene_->addChild(ps);
+        steps(5);
+        ASSERT_EQ(problems().size(), 1u);
+        EXPECT_NE(problems()[0].find(name), std::string::npos) << problems()[0];
+        EXPECT_TRUE(ps->isEmpty());
+        EXPECT_FALSE(ps->isActive());
+        EXPECT_EQ(ps->getParticleCount(), 0);
+        EXPECT_EQ(drawnParticles(), 0);
+        ps->resetSystem();          // an empty system stays empty
+        steps(2);
+        EXPECT_EQ(ps->getParticleCount(), 0);
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleSystemTest, MissingKeysUseDefaults) {
+    ParticleSystem* ps = start("few.plist", emitter({{"maxParticles", real(10)},
+                                                     {"particleLifespan", real(2)}}));
+    EXPECT_TRUE(problems().empty());
+    EXPECT_FALSE(ps->isEmpty());
+    EXPECT_EQ(ps->getTotalParticles(), 10);
+    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 5.0f);   // maxParticles / particleLifespan
+    EXPECT_FLOAT_EQ(ps->getDuration(), -1.0f);
+    EXPECT_FALSE(ps->isBlendAdditive());
+    steps(10);                                      // 1 s at 5 per second
+    EXPECT_EQ(ps->getParticleCount(), 5);
+    EXPECT_TRUE(ps->isActive());
+    // No picture named: particles are drawn as squares of their colour.
+    ASSERT_EQ(renderer_.calls.size(), 1u);
+    EXPECT_EQ(renderer_.calls[0].texture, nullptr);
+    EXPECT_EQ(drawnParticles(), 5);
+}
+
+TEST_F(ParticleSystemTest, BadValuesLogOneLineAndKeepTheRest) {
+    auto keys = finiteKeys();
+    keys["maxParticles"] = str("lots");
+    keys["emitterType"] = real(7);
+    keys["speed"] = "<dict/>";
+    ParticleSystem* ps = start("bad.plist", emitter(keys));
+    ASSERT_EQ(problems().size(), 1u);
+    EXPECT_NE(problems()[0].find("bad.plist"), std::string::npos);
+    EXPECT_NE(problems()[0].find("maxParticles"), std::string::npos) << problems()[0];
+    EXPECT_EQ(ps->getTotalParticles(), 100);        // the default
+    EXPECT_FLOAT_EQ(ps->getEmissionRate(), 10.0f);  // the file's
+    steps(10);
+    EXPECT_EQ(ps->getParticleCount(), 10);
+}
+
+TEST_F(ParticleSystemTest, MissingTextureLogsOnceAndDrawsNothing) {
+    auto keys = finiteKeys();
+    keys["textureFileName"] = str("nowhere.png");
+    ParticleSystem* ps = start("notex.plist", emitter(keys));
+    ASSERT_EQ(problems().size(), 1u);
+    EXPECT_NE(problems()[0].find("nowhere.png"), std::string::npos) << problems()[0];
+    steps(3);
+    EXPECT_EQ(ps->getParticleCount(), 3);           // the system runs
+    EXPECT_TRUE(renderer_.calls.empty());           // but shows nothing
+
+    // A picture given later, cut to a rectangle, makes it visible.
+    ps->setTextureWithRect("dot.png", eng::Rect(0, 0, 2, 4));
+    steps(1);
+    ASSERT_EQ(renderer_.calls.size(), 1u);
+    ASSERT_NE(renderer_.calls[0].texture, nullptr);
+    const auto& v = renderer_.calls[0].vertices;
+    EXPECT_FLOAT_EQ(v[1].uv.x - v[0].uv.x, 0.5f);   // half the picture's width
+    EXPECT_EQ(problems().size(), 1u);
+}
+
+TEST_F(ParticleSystemTest, FiniteSystemEmitsForItsDurationThenFinishes) {
+    ParticleSystem* ps = start("burst.plist", emitter(finiteKeys()));
+    ps->setAutoRemoveOnFinish(true);
+    ps->retain();
+    steps(5);
+    EXPECT_EQ(ps->getParticleCount(), 5);
+    EXPECT_EQ(drawnParticles(), 5);
+    steps(5);
+    EXPECT_EQ(ps->getParticleCount(), 10);
+    EXPECT_FALSE(ps->isActive());
+    steps(20);                                      // no more emission after 1 s
+    EXPECT_EQ(ps->getParticleCount(), 10);
+    EXPECT_EQ(ps->getParent(), scene_);
+    steps(40);                                      // every particle has lived its 5 s
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    EXPECT_EQ(ps->getParent(), nullptr);            // removed itself when done
+
+    ps->resetSystem();
+    EXPECT_TRUE(ps->isActive());
+    ps->release();
+}
+
+TEST_F(ParticleSystemTest, StopSystemEndsEmissionAndLetsParticlesDie) {
+    auto keys = finiteKeys();
+    keys["duration"] = real(-1);
+    keys["particleLifespan"] = real(0.5);
+    keys["emissionRate"] = real(8);                 // one a frame at 1/8 s
+    ParticleSystem* ps = start("stream.plist", emitter(keys));
+    steps(4, 0.125f);
+    EXPECT_EQ(ps->getParticleCount(), 4);
+    ps->stopSystem();
+    EXPECT_FALSE(ps->isActive());
+    steps(2, 0.125f);
+    EXPECT_EQ(ps->getParticleCount(), 2);           // the two youngest still live
+    steps(2, 0.125f);
+    EXPECT_EQ(ps->getParticleCount(), 0);
+    EXPECT_EQ(ps->getParent(), scene_);             // auto-remove is off by default
+}
+
+TEST_F(ParticleSystemTest, BlendFollowsTheFile) {
+    const std::vector<std::pair<double, eng::BlendMode>> cases = {
+        {1, eng::BlendMode::Additive}, {771, eng::BlendMode::Normal}};
+    for (const auto& [dst, mode] : cases) {
+        SCOPED_TRACE(dst);
+        auto keys = finiteKeys();
+        keys["blendFuncDestination"] = real(dst);
+        ParticleSystem* ps = start("blend.plist", emitter(keys));
+        EXPECT_EQ(ps->isBlendAdditive(), mode == eng::BlendMode::Additive);
+        steps(2);
+        ASSERT_EQ(renderer_.calls.size(), 1u);
+        EXPECT_EQ(renderer_.calls[0].blend, mode);
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleSystemTest, ParticlesLiveInTheSystemsNodeSpace) {
+    auto keys = finiteKeys();
+    keys["speed"] = real(0);
+    keys["speedVariance"] = real(0);
+    eng::Node* holder = eng::Node::create();
+    holder->setPosition(100, 200);
+    scene_->addChild(holder);
+    write("still.plist", emitter(keys));
+    ParticleSystem* ps = ParticleSystem::create("still.plist");
+    ps->setPosition(10, 20);
+    holder->addChild(ps);
+    steps(1);
+    ASSERT_EQ(drawnParticles(), 1);
+    auto centre = [&] {
+        const auto& v = renderer_.calls[0].vertices;
+        return eng::Vec2((v[0].position.x + v[2].position.x) / 2,
+                         (v[0].position.y + v[2].position.y) / 2);
+    };
+    EXPECT_NEAR(centre().x, 110, 1e-3);
+    EXPECT_NEAR(centre().y, 220, 1e-3);
+    // Moving the parent carries the living particles with it.
+    holder->setPosition(300, 50);
+    steps(1);
+    ASSERT_EQ(drawnParticles(), 2);
+    EXPECT_NEAR(centre().x, 310, 1e-3);
+    EXPECT_NEAR(centre().y, 70, 1e-3);
+}
+
+TEST_F(ParticleSystemTest, PausingTheNodeFreezesTheSystem) {
+    ParticleSystem* ps = start("burst.plist", emitter(finiteKeys()));
+    steps(3);
+    ps->pause();
+    steps(10);
+    EXPECT_EQ(ps->getParticleCount(), 3);
+    EXPECT_TRUE(ps->isActive());                    // its duration did not run out
+    ps->resume();
+    steps(7);
+    EXPECT_EQ(ps->getParticleCount(), 10);
+    EXPECT_FALSE(ps->isActive());
+}
+
+TEST_F(ParticleSystemTest, SeedGivesTheSameRunAndLeavesLrand48Alone) {
+    write("burst.plist", emitter(finiteKeys()));
+    auto run = [&](unsigned seed) {
+        ParticleSystem::seed(seed);
+        ParticleSystem* ps = ParticleSystem::create("burst.plist");
+        scene_->addChild(ps);
+        steps(8);
+        std::vector<float> out;
+        for (const auto& c : renderer_.calls)
+            for (const auto& v : c.vertices) out.insert(out.end(), {v.position.x, v.position.y});
+        ps->removeFromParent();
+        return out;
+    };
+
+    srand48(1234);
+    long expected[3] = {lrand48(), lrand48(), lrand48()};
+    srand48(1234);
+    long drawn[3];
+    drawn[0] = lrand48();
+    std::vector<float> first = run(42);
+    drawn[1] = lrand48();
+    std::vector<float> second = run(42);
+    drawn[2] = lrand48();
+    std::vector<float> other = run(43);
+
+    EXPECT_EQ(std::vector<long>(drawn, drawn + 3), std::vector<long>(expected, expected + 3));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, other);
+}
+
+}  // namespace

@@ -169,7 +169,7 @@ LAYOUTS["ShopLayer"] = W("Node", "Node_root", 0, 0, [
     veil("panel_shop", alpha=150, children=[
         image("img_shop", 270, 470, "card_shop"),
         image("Image_record", 116, 919, "shop_best", children=[
-            atlas("AtlasLabel_record", 104, 25, "digits_small", "0", anchorX=0),
+            atlas("AtlasLabel_record", 112, 25, "digits_small", "0", anchorX=0),
         ]),
         image("img_coin", 529, 941, "shop_coin", anchorX=1, anchorY=1),
         atlas("atlasLabel_coin", 480, 919, "digits_gold", "0", anchorX=1),

@@ -28,6 +28,12 @@ def img(name, w, h, body):
 
 # --- buttons ----------------------------------------------------------------------
 
+def text_width(label, size):
+    """About how wide DejaVu Sans Bold sets a label."""
+    wide = sum(0.78 if c.isupper() or c.isdigit() else 0.36 if c in " il.!" else 0.66 for c in label)
+    return wide * size
+
+
 def text_button(name, w, h, col, label, size=None, ic=None):
     """A slab button and its pressed look (name and name_p)."""
     size = size or round(h * 0.4)
@@ -36,10 +42,10 @@ def text_button(name, w, h, col, label, size=None, ic=None):
         body = slab(2, 2, w - 4, h - 4, min(26, h / 2 - 2), col, pressed=pressed)
         cy = (h - 6) / 2 + dy + 1
         if ic:
-            tw = len(label) * size * 0.62
-            ix = w / 2 - tw / 2 - size * 0.55
-            body += icon(ic, ix, cy, size * 1.35)
-            body += text(ix + size * 0.75, cy + size * 0.36, label, size, anchor="start")
+            iw, gap = size * 1.1, size * 0.3
+            x0 = (w - (iw + gap + text_width(label, size))) / 2
+            body += icon(ic, x0 + iw / 2, cy, iw)
+            body += text(x0 + iw + gap, cy + size * 0.36, label, size, anchor="start")
         else:
             body += text(w / 2, cy + size * 0.36, label, size)
         ui(name + suffix, w, h, body)
@@ -62,7 +68,7 @@ def round_button(name, d, col, ic, folder="ui", extra=None, pressed_too=True):
 text_button("btn_play", 300, 112, CORAL, "PLAY", size=50, ic="play")
 round_button("btn_about", 84, TEAL, "info")
 round_button("btn_pause", 76, CORAL, "pause")
-round_button("btn_shop", 76, GOLD, "bag")
+round_button("btn_shop", 76, GOLD, "cart")
 round_button("btn_home", 84, TEAL, "home")
 round_button("btn_x", 68, CORAL, "close")
 round_button("btn_next", 64, TEAL, "next")
@@ -130,7 +136,7 @@ for i in range(1, 5):
         ui(f"btn_use_{i}{suffix}", 92, 92, body)
 
 ui("badge_combo", 290, 90,
-   slab(4, 6, 282, 80, 36, CORAL) + text(84, 58, "COMBO", 30) + text(156, 57, "x", 28, fill=GOLD[1])
+   slab(4, 6, 282, 80, 36, CORAL) + text(82, 58, "COMBO", 30) + text(160, 57, "x", 28, fill=GOLD[1])
    + sparkle(22, 14, 10, GOLD[1]) + sparkle(272, 78, 8, GOLD[1]))
 ui("badge_level", 270, 84, ribbon(135, 42, 220, 64, "", col=TEAL) + text(96, 62, "LEVEL", 36))
 ui("badge_newbest", 380, 110,
@@ -215,8 +221,6 @@ def sunset_bg(w=540, h=960):
     # far hills and pagoda roofs, near hills
     out.append(path("M0,760 Q90,690 180,740 Q270,680 360,735 Q450,690 540,730 L540,960 L0,960 Z",
                     "#B4506A", extra='opacity="0.85"'))
-    out.append(path("M380,700 L400,660 L420,700 Z M372,700 L428,700 L418,712 L382,712 Z", "#8A3F63"))
-    out.append(rrect(392, 712, 16, 40, 2, "#8A3F63"))
     out.append(path("M0,820 Q120,770 260,815 Q400,860 540,800 L540,960 L0,960 Z", "#5B2E5C"))
     out.append(path("M0,890 Q160,850 300,885 Q430,915 540,880 L540,960 L0,960 Z", NIGHT[0]))
     # bamboo walls at both edges, as in a run
@@ -235,8 +239,8 @@ ui("bg_menu", 540, 960, sunset_bg())
 
 def logo(w, h):
     out = [cat_head(w / 2, 92, 150)]
-    out.append(text(w / 2 + 4, 228, "PURRDASH", 74, fill=GOLD[0], line=10))
-    out.append(text(w / 2, 224, "PURRDASH", 74, fill=GOLD[0], line=0))
+    out.append(text(w / 2 + 3, 227, "PURRDASH", 66, fill=GOLD[2], line=10))
+    out.append(text(w / 2, 224, "PURRDASH", 66, fill=GOLD[0], line=0))
     out.append(ribbon(w / 2, 268, 270, 40, "ninja cat run", col=CORAL, size=22))
     out.append(sparkle(40, 200, 12, GOLD[1]) + sparkle(w - 34, 150, 10, GOLD[1]) + sparkle(w - 70, 40, 8))
     return "".join(out)
@@ -316,7 +320,7 @@ for i in range(1, 5):
     for suffix, pressed in (("", False), ("_p", True)):
         dy = 4 if pressed else 0
         body = slab(2, 2, 196, 226, 24, CREAM, pressed=pressed)
-        body += (chest(98, 80 + dy, 120) if i == 4 else coin_pile(98, 110 + dy, heap, 15))
+        body += (chest(98, 62 + dy, 104) if i == 4 else coin_pile(98, 110 + dy, heap, 15))
         body += text(98, 156 + dy, f"{amount}", 34, fill=GOLD[0], line=5)
         body += text(98, 178 + dy, "coins", 17, fill=NIGHT[0], line=0, bold=False)
         body += rrect(48, 184 + dy, 100, 32, 16, LEAF[0], 3) + text(98, 208 + dy, "GET", 22, line=4)

@@ -230,6 +230,14 @@ def icon(name, cx, cy, s, fill=WHITE, line=3):
                        extra=f'stroke="{fill}" stroke-width="{10 * k:g}" stroke-linecap="round"')
                 + path(f"M{P(22, 36)} L{P(78, 36)} L{P(84, 82)} L{P(16, 82)} Z", fill, line)
                 + circle(cx, cy + 10 * k, 8 * k, GOLD[0], 2))
+    if name == "cart":
+        return (path(f"M{P(6, 22)} L{P(20, 22)} L{P(30, 64)} L{P(76, 64)}", "none",
+                     extra=f'stroke="{OUT}" stroke-width="{9 * k + 2 * line:g}" stroke-linecap="round" stroke-linejoin="round"')
+                + path(f"M{P(6, 22)} L{P(20, 22)} L{P(30, 64)} L{P(76, 64)}", "none",
+                       extra=f'stroke="{fill}" stroke-width="{9 * k:g}" stroke-linecap="round" stroke-linejoin="round"')
+                + path(f"M{P(22, 30)} L{P(90, 30)} L{P(80, 56)} L{P(30, 56)} Z", fill, line)
+                + circle(cx - 14 * k, cy + 30 * k, 8 * k, fill, line)
+                + circle(cx + 22 * k, cy + 30 * k, 8 * k, fill, line))
     if name == "video":
         return (rrect(cx - 36 * k, cy - 22 * k, 52 * k, 44 * k, 8 * k, fill, line)
                 + path(f"M{P(66, 40)} L{P(86, 28)} L{P(86, 72)} L{P(66, 60)} Z", fill, line)

@@ -182,7 +182,7 @@ public:
             auto same = [&](const char* k) { return std::strcmp(k, key) == 0; };
             if (std::any_of(std::begin(kCommonKeys), std::end(kCommonKeys), same)) continue;
             if (std::any_of(kind.keys.begin(), kind.keys.end(), same)) continue;
-            complain(std::string("unknown key '") + key + "' for a " + kind.kind + ", ignored");
+            complain(std::string("unknown key '") + key + "' (kind " + kind.kind + "), ignored");
         }
     }
 

@@ -103,8 +103,7 @@ void Text::render(Renderer& r) {
     const int sizePx = std::max(1, static_cast<int>(std::lround(fontSize_)));
     Texture* t = r.createTextTexture(text_, font, sizePx, Color4B{}, static_cast<int>(wrapWidth_));
     if (!t) return;
-    texture_.reset(t);
-    t->release();   // createTextTexture hands over its one reference; texture_ holds it now
+    texture_.reset(t);   // an autoreleased texture: this share keeps it
 }
 
 Size Text::getNaturalSize() const {

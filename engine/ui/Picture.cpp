@@ -73,7 +73,9 @@ Vec2 Picture::texturePixel(Vec2 p) const {
 
 void Picture::draw(Renderer& r, const Transform& world, Rect src, Rect dest, Color4B color) const {
     Texture* tex = texture();
-    if (!loaded_ || !tex || tex->getWidth() <= 0 || tex->getHeight() <= 0) return;
+    // A texture without a backend handle (sized without a renderer, or outlived its
+    // renderer) draws nothing.
+    if (!loaded_ || !tex || !tex->getHandle() || tex->getWidth() <= 0 || tex->getHeight() <= 0) return;
     if (src.size.width <= 0 || src.size.height <= 0) return;
     // Only the trimmed rectangle has pixels; the rest of the picture is transparent.
     const float x0 = std::max(src.getMinX(), trim_.getMinX());

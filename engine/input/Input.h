@@ -23,6 +23,7 @@ class Node;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// The touch handed to a handler is valid for the length of the call.
 struct Touch {
     int id = 0;
     Vec2 location;            // design units

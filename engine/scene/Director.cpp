@@ -1,5 +1,6 @@
 #include "engine/scene/Director.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,7 +51,7 @@ struct Director::State {
     std::mutex queueMutex;         // guards the two queues: other threads add to them
     std::vector<std::function<void()>> callbacks;
     std::vector<InputEvent> input;
-    std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};   // read from any thread
 };
 
 Director& Director::getInstance() {

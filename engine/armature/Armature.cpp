@@ -47,6 +47,7 @@ bool Armature::init() {
 
 bool Armature::initWithName(const std::string& armatureName) {
     name_ = armatureName;
+    if (armatureName.empty()) return false;       // an empty armature asked for as such
     ArmatureDataCache& cache = ArmatureDataCache::getInstance();
     if (!cache.load(armatureName)) return false;   // the cache has told what was wrong
     data_ = cache.get(armatureName);

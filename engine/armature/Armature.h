@@ -19,7 +19,8 @@ class Armature : public Node {
 public:
     // The armature of "name.ExportJson", loaded through ArmatureDataCache::getInstance()
     // if not loaded yet. An unknown name or a broken file logs one line and gives an
-    // empty armature (no bones, no animations). Never nullptr.
+    // empty armature (no bones, no animations); an empty name gives one without a
+    // line. Never nullptr.
     static Armature* create(const std::string& name);
 
     // Starts animation `index` from its first frame at once (no blending). loop false:

@@ -143,8 +143,10 @@ std::vector<KeyframeData> readTrack(const Json& keys, const BoneData& bone, cons
         key.scaleX = number(k, "scaleX", prev.scaleX, where, p);
         key.scaleY = number(k, "scaleY", prev.scaleY, where, p);
         key.display = static_cast<int>(number(k, "display", static_cast<float>(prev.display), where, p));
-        if (k.HasMember("display") &&
-            (key.display < -1 || key.display >= static_cast<int>(bone.displays.size()))) {
+        // Display 0 of a bone without displays is simply none, as the default says.
+        const int displays = static_cast<int>(bone.displays.size());
+        if (k.HasMember("display") && key.display != -1 && (displays > 0 || key.display != 0) &&
+            (key.display < 0 || key.display >= displays)) {
             p.add(where + ": display " + std::to_string(key.display) + " out of range");
             key.display = -1;
         }

@@ -63,7 +63,7 @@ public:
     void endFrame() override {}
 };
 
-// body (z 0) <- head (z 2, two displays) <- hat (z 1).
+// body (z 0) <- head (z 2, two displays) <- hat (z 1); body <- pivot (z 3, no display).
 // Animation 0 "run", 1 s: body slides 10 to the right; at 0.5 s the head changes
 //   its display and the hat's keyframes hide it.
 // Animation 1 "die", 0.5 s: body turns 90° clockwise.
@@ -72,12 +72,14 @@ const char* kCat = R"({ "name": "cat",
     { "name": "body", "parent": "", "z": 0, "displays": [ { "frame": "body.png" } ] },
     { "name": "head", "parent": "body", "y": 10, "z": 2,
       "displays": [ { "frame": "head.png" }, { "frame": "head2.png" } ] },
-    { "name": "hat", "parent": "head", "y": 5, "z": 1, "displays": [ { "frame": "hat.png" } ] } ],
+    { "name": "hat", "parent": "head", "y": 5, "z": 1, "displays": [ { "frame": "hat.png" } ] },
+    { "name": "pivot", "parent": "body", "z": 3 } ],
   "animations": [
     { "name": "run", "duration": 1, "tracks": {
         "body": [ { "t": 0, "x": 0 }, { "t": 1, "x": 10 } ],
         "head": [ { "t": 0, "display": 0 }, { "t": 0.5, "display": 1 } ],
-        "hat":  [ { "t": 0, "visible": true }, { "t": 0.5, "visible": false } ] } },
+        "hat":  [ { "t": 0, "visible": true }, { "t": 0.5, "visible": false } ],
+        "pivot": [ { "t": 0, "display": 0 } ] } },
     { "name": "die", "duration": 0.5, "tracks": {
         "body": [ { "t": 0, "rotation": 0 }, { "t": 0.5, "rotation": 90 } ] } } ] })";
 
@@ -143,7 +145,7 @@ TEST_F(ArmatureTest, LoadsBonesAndAnimationsAndDrawsInBoneZOrder) {
     Armature* a = cat();
     EXPECT_TRUE(problems().empty());
     EXPECT_STREQ(a->getKind(), "Armature");
-    EXPECT_EQ(a->getBoneNames(), (std::vector<std::string>{"body", "head", "hat"}));
+    EXPECT_EQ(a->getBoneNames(), (std::vector<std::string>{"body", "head", "hat", "pivot"}));
     EXPECT_TRUE(a->hasBone("hat"));
     EXPECT_FALSE(a->hasBone("tail"));
     EXPECT_EQ(a->getAnimationCount(), 2);
@@ -256,7 +258,7 @@ TEST_F(ArmatureTest, LoadingAgainIsHarmless) {
     EXPECT_TRUE(cache.load("cat"));
     EXPECT_EQ(cache.get("cat"), data);
     Armature* second = cat();
-    EXPECT_EQ(second->getBoneNames().size(), 3u);
+    EXPECT_EQ(second->getBoneNames().size(), 4u);
     EXPECT_TRUE(problems().empty());
 
     // Armatures keep their data when the cache lets go of it.
@@ -313,6 +315,10 @@ TEST_F(ArmatureTest, BrokenFileLogsOneLineAndGivesAnEmptyArmature) {
         EXPECT_EQ(problems().size(), 1u);
         a->removeFromParent();
     }
+    // Asked for by an empty name (a layout without the key, which tells that itself).
+    clearLog();
+    EXPECT_EQ(Armature::create("")->getAnimationCount(), 0);
+    EXPECT_TRUE(problems().empty());
 }
 
 TEST_F(ArmatureTest, PartlyBrokenFileLogsOneLineAndKeepsTheRest) {

@@ -177,7 +177,7 @@ LAYOUTS["ShopLayer"] = W("Node", "Node_root", 0, 0, [
         button("btn_close", 468, 806, "btn_x"),
         # the props tab is selected at start: its button is disabled and shows the selected look
         W("Button", "btn_prop", 170, 742, normal="tab_props.png", pressed="tab_props_p.png",
-          disabled="tab_props_on.png", enabled=False, bright=False),
+          disabled="tab_props_on.png", enabled=False),
         W("Button", "btn_item", 370, 742, normal="tab_packs.png", pressed="tab_packs_p.png",
           disabled="tab_packs_on.png"),
         panel("panel_prop", 50, 244, 440, 460, children=shop_grid("btn_prop", "shop_prop")),

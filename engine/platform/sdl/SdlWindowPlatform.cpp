@@ -1,0 +1,209 @@
+#include "engine/platform/sdl/SdlWindowPlatform.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Backends.h"
+#include "engine/scene/Director.h"
+
+namespace eng {
+
+std::unique_ptr<Platform> createWindowPlatform(const PlatformOptions& options, std::string* whyNot) {
+    return SdlWindowPlatform::create(options, whyNot);
+}
+
+std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptions& options,
+                                                             std::string* whyNot) {
+    std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *whyNot = SDL_GetError();
+        return nullptr;
+    }
+    p->videoStarted_ = true;
+    // SDL falls back to drivers that show nothing; only take them when they were asked for
+    // (tests ask for "dummy" to drive the window's events).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && std::strstr(asked, driver))) {
+        *whyNot = std::string("only the '") + driver + "' video driver";
+        return nullptr;
+    }
+
+    p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, SDL_WINDOW_RESIZABLE);
+    if (!p->window_) {
+        *whyNot = SDL_GetError();
+        return nullptr;
+    }
+    bool accelerated = true;
+    p->sdl_ = SDL_CreateRenderer(p->window_, -1,
+                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!p->sdl_) {
+        ENG_LOGI("Platform", "no accelerated renderer (%s): drawing in software", SDL_GetError());
+        accelerated = false;
+        p->sdl_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!p->sdl_) {
+        *whyNot = std::string("no renderer for the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(p->sdl_, &info);
+    p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, true, accelerated);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(p->window_, &w, &h);
+    p->attach(*p->renderer_, Size(float(w), float(h)));
+    ENG_LOGI("Platform", "window %dx%d, renderer '%s'%s", w, h, info.name ? info.name : "?",
+             p->vsync_ ? ", vsync" : "");
+    return p;
+}
+
+SdlWindowPlatform::~SdlWindowPlatform() {
+    detach();
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Size SdlWindowPlatform::getOutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    return Size(float(w), float(h));
+}
+
+void SdlWindowPlatform::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+void SdlWindowPlatform::waitForEvents(double seconds) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+}
+
+Vec2 SdlWindowPlatform::toDesign(float windowX, float windowY) const {
+    return Director::getInstance().frameToDesign(Vec2(windowX, windowY));
+}
+
+void SdlWindowPlatform::cancelTouches() {
+    Director& director = Director::getInstance();
+    if (mouseDown_) director.queueTouch(TouchPhase::Cancelled, 0, mouseAt_);
+    mouseDown_ = false;
+    for (const auto& [finger, touch] : fingers_) director.queueTouch(TouchPhase::Cancelled, touch.first, touch.second);
+    fingers_.clear();
+}
+
+namespace {
+
+KeyCode keyFor(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Back;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_SPACE: return KeyCode::Space;
+        default: return KeyCode::Other;
+    }
+}
+
+}  // namespace
+
+void SdlWindowPlatform::handle(const SDL_Event& e) {
+    Director& director = Director::getInstance();
+    switch (e.type) {
+        case SDL_QUIT: director.end(); break;
+        case SDL_APP_WILLENTERBACKGROUND: cancelTouches(); enterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: director.end(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    cancelTouches();
+                    enterBackground();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: enterForeground(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    director.setFrameSize(float(e.window.data1), float(e.window.data2));
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
+            mouseDown_ = true;
+            mouseAt_ = toDesign(float(e.button.x), float(e.button.y));
+            director.queueTouch(TouchPhase::Began, 0, mouseAt_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+            mouseAt_ = toDesign(float(e.motion.x), float(e.motion.y));
+            director.queueTouch(TouchPhase::Moved, 0, mouseAt_);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            mouseAt_ = toDesign(float(e.button.x), float(e.button.y));
+            director.queueTouch(TouchPhase::Ended, 0, mouseAt_);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // finger positions are 0..1 of the window
+            const Size frame = director.getFrameSize();
+            const Vec2 at = toDesign(e.tfinger.x * frame.width, e.tfinger.y * frame.height);
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it != fingers_.end()) break;
+                int id = 1;  // the lowest free id; 0 is the mouse's
+                auto taken = [&] {
+                    return std::any_of(fingers_.begin(), fingers_.end(),
+                                       [&](const auto& f) { return f.second.first == id; });
+                };
+                while (taken()) ++id;
+                fingers_[e.tfinger.fingerId] = {id, at};
+                director.queueTouch(TouchPhase::Began, id, at);
+            } else if (it != fingers_.end()) {
+                it->second.second = at;
+                const int id = it->second.first;
+                if (e.type == SDL_FINGERUP) fingers_.erase(it);
+                director.queueTouch(e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, id, at);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            director.queueKey(keyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        default: break;
+    }
+}
+
+bool SdlWindowPlatform::saveScreenshot(const std::string& path) {
+    SDL_Surface* frame = renderer_->readFrame();
+    if (!frame) return false;
+    const bool ok = IMG_SavePNG(frame, path.c_str()) == 0;
+    if (!ok) ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(frame);
+    return ok;
+}
+
+Color4B SdlWindowPlatform::readPixel(int x, int y) {
+    SDL_Surface* frame = renderer_->readFrame();
+    Color4B c{0, 0, 0, 0};
+    if (frame && x >= 0 && y >= 0 && x < frame->w && y < frame->h) {
+        const auto* row = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch;
+        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], frame->format, &c.r, &c.g, &c.b, &c.a);
+    }
+    if (frame) SDL_FreeSurface(frame);
+    return c;
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+// The desktop window on SDL2: a resizable window, an accelerated renderer with vsync
+// (software if there is none), and the window's events turned into engine input and
+// life-cycle changes (see Platform::pollEvents).
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+
+namespace eng {
+
+class SdlWindowPlatform : public Platform {
+public:
+    // nullptr and `whyNot` if there is no display to open a window on.
+    static std::unique_ptr<SdlWindowPlatform> create(const PlatformOptions& options, std::string* whyNot);
+    ~SdlWindowPlatform() override;
+
+    bool isHeadless() const override { return false; }
+    Renderer& getRenderer() override { return *renderer_; }
+    Size getOutputSize() const override;
+    void pollEvents() override;
+    void present() override { renderer_->present(); }
+    bool saveScreenshot(const std::string& path) override;
+    Color4B readPixel(int x, int y) override;
+
+    SDL_Window* getWindow() const { return window_; }
+
+protected:
+    void waitForEvents(double seconds) override;
+    bool pacedByDisplay() const override { return vsync_; }
+
+private:
+    SdlWindowPlatform() = default;
+    void handle(const SDL_Event& e);
+    Vec2 toDesign(float windowX, float windowY) const;
+    void cancelTouches();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool videoStarted_ = false;
+    bool vsync_ = false;
+    bool mouseDown_ = false;
+    Vec2 mouseAt_;
+    std::map<SDL_FingerID, std::pair<int, Vec2>> fingers_;   // touch id, last design location
+};
+
+}  // namespace eng

@@ -1,0 +1,222 @@
+// The platform: window events into engine input and life-cycle changes (a real SDL
+// window on the "dummy" video driver), the frame loop's stepping, and the fallback
+// to headless when there is no display.
+#include <SDL.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/EngineFixture.h"
+
+using eng::Director;
+
+namespace {
+
+class WindowTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        platform_ = eng::createPlatform({.width = 1080, .height = 480});
+        ASSERT_TRUE(platform_);
+        ASSERT_FALSE(platform_->isHeadless());
+        platform_->setBackgroundCallback([this] { events_.push_back("background"); });
+        platform_->setForegroundCallback([this] { events_.push_back("foreground"); });
+    }
+    void TearDown() override {
+        Director::getInstance().reset();
+        platform_.reset();
+        EngineTest::TearDown();
+    }
+
+    // Records touches and keys that reach a running scene as "began 0 270,480", "pressed 6".
+    void listen() {
+        eng::Scene* scene = runScene();
+        auto* touches = eng::TouchListener::create();
+        auto record = [this](const char* phase) {
+            return [this, phase](eng::Touch* t) {
+                std::ostringstream s;
+                s << phase << " " << t->id << " " << t->location.x << "," << t->location.y;
+                events_.push_back(s.str());
+            };
+        };
+        touches->onTouchBegan = [record](eng::Touch* t) {
+            record("began")(t);
+            return true;
+        };
+        touches->onTouchMoved = record("moved");
+        touches->onTouchEnded = record("ended");
+        touches->onTouchCancelled = record("cancelled");
+        Director::getInstance().getEventDispatcher().addListener(touches, scene);
+        auto* keys = eng::KeyboardListener::create();
+        keys->onKeyPressed = [this](eng::KeyCode k) { events_.push_back("pressed " + std::to_string(int(k))); };
+        keys->onKeyReleased = [this](eng::KeyCode k) { events_.push_back("released " + std::to_string(int(k))); };
+        Director::getInstance().getEventDispatcher().addListener(keys, scene);
+    }
+
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = button;
+            e.button.which = which;
+        }
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        return e;
+    }
+    static SDL_Event window(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        return e;
+    }
+    // Handles what is queued, then runs one frame so queued input is delivered.
+    void pollAndStep() {
+        platform_->pollEvents();
+        step();
+    }
+
+    std::unique_ptr<eng::Platform> platform_;
+    std::vector<std::string> events_;
+};
+
+using PlatformLoopTest = EngineTest;
+
+}  // namespace
+
+// The window is 1080 × 480: design x is window x / 2, design y is 960 - window y × 2.
+TEST_F(WindowTest, MouseAndFingersBecomeTouchesInDesignUnits) {
+    listen();
+    platform_->pollEvents();   // whatever the window said about itself
+    events_.clear();
+    push(mouse(SDL_MOUSEMOTION, 10, 10));                                  // no button held: nothing
+    push(mouse(SDL_MOUSEBUTTONDOWN, 540, 240));
+    push(mouse(SDL_MOUSEMOTION, 108, 48));
+    push(mouse(SDL_MOUSEBUTTONUP, 108, 48));
+    push(mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT));              // not the left button
+    push(mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID));  // SDL's copy of a finger
+    push(finger(SDL_FINGERDOWN, 77, 0.25f, 0.75f));
+    push(finger(SDL_FINGERDOWN, 78, 0.5f, 0.5f));
+    push(finger(SDL_FINGERMOTION, 77, 0.5f, 1.0f));
+    push(finger(SDL_FINGERUP, 77, 0.5f, 1.0f));
+    push(finger(SDL_FINGERUP, 78, 0.5f, 0.5f));
+    pollAndStep();
+    const std::vector<std::string> expected = {
+        "began 0 270,480", "moved 0 54,864",  "ended 0 54,864",  "began 1 135,240",
+        "began 2 270,480", "moved 1 270,0",   "ended 1 270,0",   "ended 2 270,480",
+    };
+    EXPECT_EQ(events_, expected);
+}
+
+TEST_F(WindowTest, BackKeysFocusAndClosing) {
+    listen();
+    platform_->pollEvents();
+    events_.clear();
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(key(SDL_KEYDOWN, SDLK_ESCAPE, true));   // auto-repeat: ignored
+    push(key(SDL_KEYUP, SDLK_ESCAPE));
+    push(key(SDL_KEYUP, SDLK_AC_BACK));
+    pollAndStep();
+    EXPECT_EQ(events_, (std::vector<std::string>{"pressed 6", "released 6", "released 6"}));
+
+    // A touch held when the focus goes is cancelled; the frame loop stops until it comes back.
+    events_.clear();
+    push(mouse(SDL_MOUSEBUTTONDOWN, 540, 240));
+    push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    push(window(SDL_WINDOWEVENT_MINIMIZED));      // already in the background
+    pollAndStep();
+    EXPECT_FALSE(Director::getInstance().isAnimating());
+    EXPECT_TRUE(platform_->isInBackground());
+    push(window(SDL_WINDOWEVENT_RESTORED));
+    push(window(SDL_WINDOWEVENT_FOCUS_GAINED));   // already in the foreground
+    platform_->pollEvents();
+    EXPECT_TRUE(Director::getInstance().isAnimating());
+    EXPECT_EQ(events_, (std::vector<std::string>{"background", "began 0 270,480", "cancelled 0 270,480",
+                                                 "foreground"}));
+
+    EXPECT_FALSE(Director::getInstance().hasEnded());
+    push(window(SDL_WINDOWEVENT_CLOSE));
+    platform_->pollEvents();
+    EXPECT_TRUE(Director::getInstance().hasEnded());
+}
+
+// A stall between two frames reaches the game as one step of at most kMaxStepSeconds.
+TEST_F(WindowTest, RealTimeLoopCapsTheStepAfterAStall) {
+    runScene();
+    const unsigned long frames = platform_->runLoop(3, [](unsigned long n) {
+        if (n == 1) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    });
+    EXPECT_EQ(frames, 3u);
+    EXPECT_FLOAT_EQ(Director::getInstance().getLastDelta(), float(eng::kMaxStepSeconds));
+}
+
+// Time spent in the background does not count: the first step after it is one frame interval.
+TEST_F(WindowTest, RealTimeLoopDoesNotCountTheBackground) {
+    runScene();
+    const unsigned long frames = platform_->runLoop(3, [this](unsigned long n) {
+        if (n != 1) return;
+        platform_->enterBackground();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    });
+    EXPECT_EQ(frames, 3u);
+    EXPECT_FLOAT_EQ(Director::getInstance().getLastDelta(), 1.0f / 60.0f);
+}
+
+TEST_F(PlatformLoopTest, HeadlessLoopStepsByTheFrameIntervalAndStopsInTheBackground) {
+    auto platform = eng::createPlatform({.headless = true});
+    ASSERT_TRUE(platform);
+    runScene();
+    Director& director = Director::getInstance();
+    EXPECT_EQ(platform->runLoop(8, [&](unsigned long n) {
+        if (n == 2) platform->enterBackground();
+        if (n == 5) platform->enterForeground();
+    }), 8u);
+    EXPECT_EQ(director.getFrameCount(), 5u);   // frames 2, 3 and 4 were not stepped
+    EXPECT_FLOAT_EQ(director.getLastDelta(), 1.0f / 60.0f);
+
+    // end() during a frame: that frame is the last
+    EXPECT_EQ(platform->runLoop(0, [&](unsigned long n) {
+        if (n == 3) director.end();
+    }), 4u);
+    EXPECT_EQ(director.getFrameCount(), 9u);
+    director.reset();
+}
+
+TEST_F(PlatformLoopTest, NoDisplayFallsBackToHeadlessWithOneLogLine) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
+    auto platform = eng::createPlatform({});
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ASSERT_TRUE(platform);
+    EXPECT_TRUE(platform->isHeadless());
+    EXPECT_EQ(logCount("running headless"), 1);
+    EXPECT_EQ(platform->getOutputSize(), eng::Size(540, 960));
+    EXPECT_EQ(Director::getInstance().getRenderer(), &platform->getRenderer());
+    Director::getInstance().reset();
+}

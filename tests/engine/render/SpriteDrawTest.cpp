@@ -1,0 +1,327 @@
+// Pixel probes on offscreen frames: where sprites land, how they blend, what covers what.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/actions/Action.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "tests/engine/render/RenderFixture.h"
+
+using eng::Color4B;
+using eng::Sprite;
+using eng::Vec2;
+
+namespace {
+
+struct Probe {
+    Vec2 at;          // design units
+    Color4B expected;
+};
+
+}  // namespace
+
+// A 40 × 20 picture, red on the left half and blue on the right, under transforms.
+TEST_F(RenderTest, SpriteLandsWhereItsTransformSays) {
+    writePng("bar.png", 40, 20, {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}});
+    struct Case {
+        const char* what;
+        Vec2 position, anchor;
+        float scaleX, scaleY, rotation;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"plain, centred on its position", {100, 100}, {0.5f, 0.5f}, 1, 1, 0,
+         {{{85, 100}, kRed}, {{115, 100}, kBlue}, {{123, 100}, kBlack}, {{100, 113}, kBlack}}},
+        // clockwise: the picture's +x points down the screen, so the red left half is on top
+        {"scaled 2 and turned 90 degrees", {270, 480}, {0.5f, 0.5f}, 2, 2, 90,
+         {{{270, 500}, kRed}, {{255, 515}, kRed}, {{270, 460}, kBlue}, {{285, 445}, kBlue},
+          {{295, 480}, kBlack}, {{270, 525}, kBlack}, {{270, 435}, kBlack}}},
+        // anchor at the top-right corner, turned half a turn: the picture hangs up and right
+        {"anchor (1,1), scaled (1,3), turned 180 degrees", {300, 300}, {1, 1}, 1, 3, 180,
+         {{{335, 330}, kRed}, {{305, 355}, kBlue}, {{295, 330}, kBlack}, {{320, 365}, kBlack},
+          {{320, 295}, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        Sprite* s = Sprite::create("bar.png");
+        s->setPosition(c.position);
+        s->setAnchorPoint(c.anchor);
+        s->setScale(c.scaleX, c.scaleY);
+        s->setRotation(c.rotation);
+        scene->addChild(s);
+        step();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "at " << p.at.x << "," << p.at.y;
+        scene->removeAllChildren();
+    }
+}
+
+// Quarter turns, mirrors (flippedX, a negative scale) and frames stored turned in
+// their sheet, in every combination: the picture keeps its red left, blue right and
+// green top. (The software renderer draws upright rectangles as plain copies, and
+// those lose a quarter turn unless the renderer steps around them.)
+TEST_F(RenderTest, EveryQuarterTurnAndMirrorShowsThePictureTheRightWayRound) {
+    writePng("bar.png", 40, 20, {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}, {0, 0, 40, 4, kGreen}});
+    // the same picture turned 90 degrees clockwise into a 20 x 40 area
+    writePng("turned.png", 20, 40, {{0, 0, 20, 20, kRed}, {0, 20, 20, 20, kBlue}, {16, 0, 4, 40, kGreen}});
+    eng::SpriteFrameCache::getInstance().addSpriteFrame(
+        eng::SpriteFrame::create("turned.png", {0, 0, 40, 20}, true, {}, {40, 20}), "turned");
+    for (bool fromSheet : {false, true})
+        for (float rotation : {0.0f, 90.0f, 180.0f, 270.0f})
+            for (bool flipped : {false, true})
+                for (float scaleY : {2.0f, -2.0f}) {
+                    SCOPED_TRACE(testing::Message() << (fromSheet ? "turned sheet frame" : "picture") << ", "
+                                                    << rotation << " degrees" << (flipped ? ", flipped" : "")
+                                                    << ", scale y " << scaleY);
+                    eng::Scene* scene = runScene();
+                    Sprite* s = fromSheet ? Sprite::createWithSpriteFrameName("turned") : Sprite::create("bar.png");
+                    s->setPosition(270, 480);
+                    s->setScale(2, scaleY);
+                    s->setRotation(rotation);
+                    s->setFlippedX(flipped);
+                    scene->addChild(s);
+                    step();
+                    // a point of the picture (pixels from its top-left) to where the node puts it
+                    auto shown = [&](float x, float y) {
+                        const Vec2 w = s->getNodeToWorldTransform().apply({flipped ? 40 - x : x, 20 - y});
+                        return pixel(w.x, w.y);
+                    };
+                    EXPECT_TRUE(near(shown(10, 10), kRed));
+                    EXPECT_TRUE(near(shown(30, 10), kBlue));
+                    EXPECT_TRUE(near(shown(20, 2), kGreen));
+                    scene->removeAllChildren();
+                }
+}
+
+TEST_F(RenderTest, OpacityAndColourTintThePicture) {
+    writePng("white.png", 20, 20, {{0, 0, 20, 20, kWhite}});
+    struct Case {
+        const char* what;
+        std::uint8_t opacity, parentOpacity;
+        eng::Color3B color;
+        Color4B expected;   // over the black clear colour
+    };
+    const Case cases[] = {
+        {"opaque", 255, 255, {255, 255, 255}, kWhite},
+        {"half its own opacity", 128, 255, {255, 255, 255}, {128, 128, 128, 255}},
+        {"half the parent's opacity, cascaded", 255, 128, {255, 255, 255}, {128, 128, 128, 255}},
+        {"both halves multiply", 128, 128, {255, 255, 255}, {64, 64, 64, 255}},
+        {"tinted", 255, 255, {255, 128, 0}, {255, 128, 0, 255}},
+        {"invisible at opacity 0", 0, 255, {255, 255, 255}, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        eng::Node* parent = eng::Node::create();
+        parent->setOpacity(c.parentOpacity);
+        Sprite* s = Sprite::create("white.png");
+        s->setPosition(200, 200);
+        s->setOpacity(c.opacity);
+        s->setColor(c.color);
+        parent->addChild(s);
+        scene->addChild(parent);
+        EXPECT_TRUE(near(at(200, 200), c.expected));
+    }
+}
+
+TEST_F(RenderTest, HigherZDrawsOnTopAndEqualZKeepsTheOrderOfAdding) {
+    writePng("red.png", 20, 20, {{0, 0, 20, 20, kRed}});
+    writePng("blue.png", 20, 20, {{0, 0, 20, 20, kBlue}});
+    struct Case {
+        int zRed, zBlue;
+        bool redAddedFirst;
+        Color4B top;
+    };
+    const Case cases[] = {
+        {0, 0, true, kBlue}, {0, 0, false, kRed}, {1, 0, true, kRed}, {0, -1, false, kRed}, {-1, 0, false, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "z red " << c.zRed << ", z blue " << c.zBlue
+                                        << (c.redAddedFirst ? ", red first" : ", blue first"));
+        eng::Scene* scene = runScene();
+        Sprite* red = Sprite::create("red.png");
+        Sprite* blue = Sprite::create("blue.png");
+        red->setPosition(100, 100);
+        blue->setPosition(110, 100);   // overlapping red's right half
+        if (c.redAddedFirst) {
+            scene->addChild(red, c.zRed);
+            scene->addChild(blue, c.zBlue);
+        } else {
+            scene->addChild(blue, c.zBlue);
+            scene->addChild(red, c.zRed);
+        }
+        step();
+        EXPECT_TRUE(near(pixel(105, 100), c.top));
+        EXPECT_TRUE(near(pixel(95, 100), kRed));
+        EXPECT_TRUE(near(pixel(115, 100), kBlue));
+    }
+}
+
+// The same upright picture (20 × 10, red left, blue right) stored two ways in one
+// sheet: upright, and turned 90° clockwise (10 × 20, red on top). Both are trimmed
+// from a 30 × 20 original and sit 5 units right of its centre. The sheet is green
+// elsewhere, so sampling outside a frame shows.
+TEST_F(RenderTest, SheetFramesDrawUprightWhetherStoredTurnedOrNot) {
+    writePng("sheet.png", 64, 64,
+             {{0, 0, 64, 64, kGreen},
+              {2, 2, 10, 10, kRed}, {12, 2, 10, 10, kBlue},          // upright at (2,2)
+              {30, 40, 10, 10, kRed}, {30, 50, 10, 10, kBlue}});     // turned at (30,40)
+    writeFile("sheet.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>frames</key><dict>
+    <key>upright.png</key><dict>
+      <key>frame</key><string>{{2,2},{20,10}}</string>
+      <key>offset</key><string>{5,0}</string>
+      <key>rotated</key><false/>
+      <key>sourceSize</key><string>{30,20}</string>
+    </dict>
+    <key>turned.png</key><dict>
+      <key>frame</key><string>{{30,40},{20,10}}</string>
+      <key>offset</key><string>{5,0}</string>
+      <key>rotated</key><true/>
+      <key>sourceSize</key><string>{30,20}</string>
+    </dict>
+  </dict>
+  <key>metadata</key><dict>
+    <key>format</key><integer>2</integer>
+    <key>textureFileName</key><string>sheet.png</string>
+    <key>size</key><string>{64,64}</string>
+  </dict>
+</dict></plist>)");
+    ASSERT_EQ(eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("sheet.plist"), 2);
+    EXPECT_EQ(logLines().size(), 0u);
+
+    for (const char* name : {"upright.png", "turned.png"}) {
+        SCOPED_TRACE(name);
+        eng::Scene* scene = runScene();
+        Sprite* s = Sprite::createWithSpriteFrameName(name);
+        EXPECT_EQ(s->getContentSize(), eng::Size(30, 20));
+        EXPECT_EQ(s->getPictureName(), name);
+        // the original's box: x 85..115, y 90..110; the trimmed picture: x 95..115, y 95..105
+        s->setPosition(100, 100);
+        scene->addChild(s);
+        step();
+        const Probe probes[] = {
+            {{97, 97}, kRed}, {{103, 103}, kRed}, {{107, 97}, kBlue}, {{113, 103}, kBlue},
+            {{92, 100}, kBlack}, {{100, 107}, kBlack}, {{110, 93}, kBlack}, {{117, 100}, kBlack},
+        };
+        for (const Probe& p : probes)
+            EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "at " << p.at.x << "," << p.at.y;
+    }
+}
+
+TEST_F(RenderTest, AdditiveBlendingAddsAndNormalBlendingCovers) {
+    writePng("red.png", 20, 20, {{0, 0, 20, 20, kRed}});
+    writePng("blue.png", 60, 60, {{0, 0, 60, 60, kBlue}});
+    struct Case {
+        eng::BlendMode blend;
+        std::uint8_t opacity;
+        Color4B expected;
+    };
+    const Case cases[] = {
+        {eng::BlendMode::Normal, 255, kRed},
+        {eng::BlendMode::Normal, 128, {128, 0, 127, 255}},
+        {eng::BlendMode::Additive, 255, {255, 0, 255, 255}},
+        {eng::BlendMode::Additive, 128, {128, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        eng::Scene* scene = runScene();
+        Sprite* under = Sprite::create("blue.png");
+        Sprite* over = Sprite::create("red.png");
+        under->setPosition(200, 200);
+        over->setPosition(200, 200);
+        over->setOpacity(c.opacity);
+        over->setBlendMode(c.blend);
+        scene->addChild(under);
+        scene->addChild(over);
+        EXPECT_TRUE(near(at(200, 200), c.expected))
+            << (c.blend == eng::BlendMode::Additive ? "additive" : "normal") << " at opacity " << int(c.opacity);
+    }
+}
+
+// A run asks for the same picture over and over: one log line, nothing drawn, no crash.
+TEST_F(RenderTest, MissingPictureIsLoggedOnceAndDrawsNothing) {
+    eng::Scene* scene = runScene();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::create("nowhere.png");
+        ASSERT_NE(s, nullptr);
+        s->setPosition(100, 100);
+        scene->addChild(s);
+        Sprite* f = Sprite::createWithSpriteFrameName("no_frame.png");
+        f->setPosition(100, 100);
+        scene->addChild(f);
+    }
+    step(3);
+    EXPECT_EQ(logCount("nowhere.png"), 1);
+    EXPECT_EQ(logCount("no_frame.png"), 1);
+    EXPECT_TRUE(near(pixel(100, 100), kBlack));
+    EXPECT_EQ(static_cast<Sprite*>(scene->getChildren()[0])->getContentSize(), eng::Size());
+}
+
+TEST_F(RenderTest, FrameAnimationShowsEachFrameInTurn) {
+    writePng("anim.png", 40, 20, {{0, 0, 20, 20, kRed}, {20, 0, 20, 20, kBlue}});
+    eng::SpriteFrameCache& cache = eng::SpriteFrameCache::getInstance();
+    cache.addSpriteFrame(eng::SpriteFrame::create("anim.png", {0, 0, 20, 20}, false, {}, {20, 20}), "a");
+    cache.addSpriteFrame(eng::SpriteFrame::create("anim.png", {20, 0, 20, 20}, false, {}, {20, 20}), "b");
+    eng::Scene* scene = runScene();
+    Sprite* s = Sprite::createWithSpriteFrameName("a");
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    s->runAction(eng::Animate::create({"a", "b"}, 0.1f));
+    EXPECT_TRUE(near(at(100, 100), kRed));
+    step(6);   // 0.1 s later
+    EXPECT_TRUE(near(pixel(100, 100), kBlue));
+}
+
+// Stretch to fill: the 540 × 960 design area covers a 1080 × 480 output, x doubled, y halved.
+TEST_F(RenderTest, DesignAreaIsStretchedOntoTheWholeOutput) {
+    platform_.reset();
+    platform_ = eng::createPlatform({.headless = true, .width = 1080, .height = 480});
+    ASSERT_TRUE(platform_);
+    writePng("white.png", 100, 100, {{0, 0, 100, 100, kWhite}});
+    eng::Scene* scene = runScene();
+    Sprite* s = Sprite::create("white.png");
+    s->setPosition(270, 480);   // design x 220..320, y 430..530
+    scene->addChild(s);
+    step();
+    EXPECT_TRUE(near(platform_->readPixel(445, 240), kWhite));
+    EXPECT_TRUE(near(platform_->readPixel(635, 240), kWhite));
+    EXPECT_TRUE(near(platform_->readPixel(540, 218), kWhite));
+    EXPECT_TRUE(near(platform_->readPixel(540, 262), kWhite));
+    EXPECT_TRUE(near(platform_->readPixel(435, 240), kBlack));
+    EXPECT_TRUE(near(platform_->readPixel(645, 240), kBlack));
+    EXPECT_TRUE(near(platform_->readPixel(540, 212), kBlack));
+    EXPECT_TRUE(near(platform_->readPixel(540, 268), kBlack));
+}
+
+TEST_F(RenderTest, ScreenshotIsTheLastFrameAsPng) {
+    writePng("red.png", 20, 20, {{0, 0, 20, 20, kRed}});
+    eng::Scene* scene = runScene();
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(50, 900);
+    scene->addChild(s);
+    step();
+    const std::string path = root_ + "/shot.png";
+    ASSERT_TRUE(platform_->saveScreenshot(path));
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_NE(shot, nullptr);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    EXPECT_EQ(rgba->w, 540);
+    EXPECT_EQ(rgba->h, 960);
+    auto px = [&](int x, int y) {
+        Color4B c;
+        SDL_GetRGBA(static_cast<Uint32*>(rgba->pixels)[y * rgba->pitch / 4 + x], rgba->format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    };
+    EXPECT_TRUE(near(px(50, 60), kRed));     // design (50, 900) is 60 rows from the top
+    EXPECT_TRUE(near(px(50, 900), kBlack));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+
+    EXPECT_FALSE(platform_->saveScreenshot(root_ + "/no/such/folder/shot.png"));
+    EXPECT_EQ(logCount("shot.png"), 1);
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,8 @@ struct LayoutCase {
     std::string file;
     std::vector<Want> widgets;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.file; }
 
 std::string withIndex(const std::string& pattern, int i) {
     char buf[64];

@@ -115,7 +115,7 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
     veil("panel_pause", visible=False, children=[
         image("img_pause", 270, 528, "card_pause", children=[
             image("img_teach", 230, 420, "tom058"),
-            button("btn_next", 404, 262, "btn_next"),
+            button("btn_next", 412, 250, "btn_next"),
             button("btn_continue", 230, 190, "btn_resume"),
             button("btn_main", 150, 80, "btn_home"),
             button("btn_music", 310, 80, "xon", pressed=False),
@@ -154,7 +154,7 @@ LAYOUTS["NewRecordLayer2"] = content_dialog(alpha=205, children=[
     atlas("AtlasLabel_now", 270, 612, "digits_big", "0"),
     atlas("AtlasLabel_record", 270, 410, "digits_big", "0"),
     button("Button_continue", 270, 270, "btn_again"),
-    button("Button_lottery", 226, 150, "btn_free_coins"),
+    button("Button_lottery", 232, 150, "btn_free_coins"),
     button("Button_online", 436, 150, "btn_rank"),
 ])
 
@@ -166,7 +166,7 @@ def shop_grid(prefix, picture):
 
 LAYOUTS["ShopLayer"] = W("Node", "Node_root", 0, 0, [
     image("Image_bg", 270, 480, "bg_menu"),
-    veil("panel_shop", alpha=150, children=[
+    veil("panel_shop", alpha=190, children=[
         image("img_shop", 270, 470, "card_shop"),
         image("Image_record", 116, 919, "shop_best", children=[
             atlas("AtlasLabel_record", 112, 25, "digits_small", "0", anchorX=0),

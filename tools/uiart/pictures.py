@@ -88,7 +88,7 @@ text_button("btn_ok", 240, 88, CORAL, "OK", size=44)
 text_button("btn_gotit", 260, 88, TEAL, "Got it!", size=40)
 text_button("btn_revive", 320, 88, CORAL, "Revive now", size=36)
 text_button("btn_free_revive", 320, 96, TEAL, "Free revive", size=36, ic="video")
-text_button("btn_free_coins", 260, 84, TEAL, "Free coins", size=32, ic="video")
+text_button("btn_free_coins", 280, 84, TEAL, "Free coins", size=30, ic="video")
 text_button("btn_watch", 300, 84, TEAL, "Watch video", size=32, ic="video")
 text_button("btn_start", 200, 84, CORAL, "Start", size=38, ic="play")
 text_button("btn_free", 200, 84, TEAL, "Free", size=34, ic="video")
@@ -180,7 +180,7 @@ img("tom058", 400, 290,
     + lines(290, 262, ["Grab fruit, dodge", "blocks & poison"], 16, fill=NIGHT[1], line=0, bold=False))
 
 PROP_TEXT = {1: ("Banana", "double coins"), 2: ("Pear", "half speed"),
-             3: ("Helmet", "absorbs one hit"), 4: ("Windmill", "dash & smash")}
+             3: ("Helmet", "takes one hit"), 4: ("Windmill", "dash & smash")}
 
 body = teach_frame(400, 290, "Props, 5 s each")
 for i in range(1, 5):

@@ -5,16 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
-#include <climits>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,6 +30,8 @@ namespace eng {
 namespace {
 
 const char* const kTag = "settings";
+const int kCheckpointPages = 1000;       // the background copies a log of about 1 MB ...
+const int kCheckpointPagesNow = 16000;   // ... and a set does at 16 MB (only in a long burst)
 
 struct Value {
     enum class Type { Bool, Int, Float, String } type = Type::Int;
@@ -165,7 +171,18 @@ struct Settings::Impl {
     bool writeFailureLogged = false;
     bool unopenedLogged = false;
 
+    // The background checkpoint: copies a long log into the database file (with its
+    // disk syncs) on its own connection, so that a set never waits for the disk.
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool checkpointWanted = false, checkpointStop = false;
+
     ~Impl() { closeDb(); }
+
+    static int onWalCommit(void* self, sqlite3*, const char*, int pages);
+    void checkpointLoop(std::string dbPath);
+    void stopCheckpointer();
 
     // Opens `path` and loads every value. On failure `why` says what went wrong and
     // `code` is SQLite's primary result code (SQLITE_CORRUPT for a failed check).
@@ -245,8 +262,15 @@ bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
 
     // A read-only file still gives its values; the writes then fail and are logged.
     if (!sqlite3_db_readonly(db, "main")) {
+        // Small pages keep the log small: each set appends one page to it. (Only a new,
+        // empty file takes the page size.)
+        exec("PRAGMA page_size=1024");
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA journal_size_limit=1048576");  // a log that starts over shrinks back to 1 MB
+        // SQLite's own checkpoint would sync the disk inside the set that fills the log;
+        // this hook hands that checkpoint to a thread of ours instead.
+        sqlite3_wal_hook(db, &Impl::onWalCommit, this);
         if (!exec("CREATE TABLE IF NOT EXISTS settings("
                   "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID",
                   why)) {
@@ -316,7 +340,71 @@ bool Settings::Impl::loadAll(std::string* why, int* code) {
     return true;
 }
 
+int Settings::Impl::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
+    if (pages < kCheckpointPages) return SQLITE_OK;
+    Impl& m = *static_cast<Impl*>(self);
+    if (pages >= kCheckpointPagesNow) {
+        // Sets without a pause never leave the background a moment in which the log
+        // is fully copied, and only then can it start over: after this many, copy the
+        // rest here, once (with a disk sync).
+        m.stopCheckpointer();
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m.checkpointMutex);
+        m.checkpointWanted = true;
+    }
+    if (!m.checkpointer.joinable()) {
+        try {
+            m.checkpointer = std::thread(&Impl::checkpointLoop, &m, m.path);
+        } catch (const std::system_error&) {
+            return SQLITE_OK;  // no thread to spare: the log waits for the next flush
+        }
+    }
+    m.checkpointWake.notify_one();
+    return SQLITE_OK;
+}
+
+void Settings::Impl::checkpointLoop(std::string dbPath) {
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(own);
+        own = nullptr;  // the log then waits for the next flush
+    }
+    if (own) {
+        sqlite3_busy_timeout(own, 1000);
+        // A new connection finds the log only when it first reads the file.
+        sqlite3_exec(own, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    std::unique_lock<std::mutex> lock(checkpointMutex);
+    for (;;) {
+        checkpointWake.wait(lock, [this] { return checkpointWanted || checkpointStop; });
+        if (checkpointStop) break;
+        checkpointWanted = false;
+        lock.unlock();
+        // PASSIVE: copies what it can without holding up the writer; a busy result is
+        // simply tried again after later sets.
+        if (own) sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    if (own) sqlite3_close_v2(own);
+}
+
+void Settings::Impl::stopCheckpointer() {
+    if (!checkpointer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(checkpointMutex);
+        checkpointStop = true;
+    }
+    checkpointWake.notify_one();
+    checkpointer.join();
+    checkpointStop = checkpointWanted = false;
+}
+
 void Settings::Impl::closeDb() {
+    stopCheckpointer();
     if (put) sqlite3_finalize(put);
     put = nullptr;
     if (db) sqlite3_close_v2(db);
@@ -545,6 +633,7 @@ bool Settings::flush() {
     Impl& m = *impl_;
     if (!m.db) return false;
     m.writePending();
+    m.stopCheckpointer();  // the full checkpoint below needs the log to itself
     // The checkpoint copies the log into the database file and syncs both; with
     // synchronous=FULL it is durable through a power loss, not only a crash.
     std::string why;

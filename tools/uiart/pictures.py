@@ -286,7 +286,7 @@ ui("card_offer", 440, 540,
 
 ui("title_result", 400, 110, ribbon(200, 56, 300, 80, "GAME OVER", col=CORAL, size=42)
    + sparkle(26, 18, 9, GOLD[1]) + sparkle(376, 96, 8, GOLD[1]))
-img("text_new", 400, 110, ribbon(200, 56, 300, 80, "NEW RECORD!", col=GOLD, size=38)
+img("text_new", 400, 110, ribbon(200, 56, 310, 80, "NEW RECORD!", col=GOLD, size=33)
     + sparkle(20, 16, 12) + sparkle(380, 94, 11) + sparkle(350, 14, 7) + icon("star", 36, 80, 34))
 ui("card_result", 440, 380,
    card(440, 380)

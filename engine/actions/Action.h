@@ -64,7 +64,7 @@ public:
 
 protected:
     float duration_ = 0;
-    double elapsed_ = 0;                   // double: thousands of float frame times add up exactly enough
+    double elapsed_ = 0;                   // double: thousands of float frame times add up closely enough
     bool done_ = false;
 };
 

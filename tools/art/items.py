@@ -97,7 +97,7 @@ def dj2a():  # the frosty pear: half speed
     for i in range(3):
         flake += line(f"M0,-11 L0,11 M-3.5,-7.5 L0,-4 L3.5,-7.5 M-3.5,7.5 L0,4 L3.5,7.5", 2.2, FROST_SH,
                       f"transform='translate(78,60) rotate({i * 60})'")
-    return 91, 78, (leaf(62, 14, 30, 13, -25) +
+    return 91, 78, ("<g transform='translate(-10,0)'>" + leaf(62, 14, 30, 13, -25) +
                     line("M40,13 Q41,6 46,3", 4.5, OUTLINE) + line("M40,13 Q41,6 46,3", 2, "#8A5A2B") +
                     shaded(pear, G, G_HI, G_SH, (16, 12, 64, 76), k=3.5) +
                     # sugar frost on its shoulder
@@ -105,7 +105,7 @@ def dj2a():  # the frosty pear: half speed
                     f"stroke='{FROST_SH}' stroke-width='1.5' stroke-linejoin='round'/>" +
                     shine(26, 48, 3) +
                     "".join(f"<circle cx='{x}' cy='{y}' r='1.1' fill='{G_SH}'/>"
-                            for x, y in [(48, 52), (54, 62), (44, 66), (34, 60)]) +
+                            for x, y in [(48, 52), (54, 62), (44, 66), (34, 60)]) + "</g>" +
                     f"<circle cx='78' cy='60' r='12.5' fill='{FROST}' opacity='0.6'/>" + flake)
 
 
@@ -125,7 +125,7 @@ def dj4():  # strawberry
 
 def dj5():  # orange
     O, O_HI, O_SH = "#FF9A2E", "#FFC46B", "#D86E12"
-    return 79, 78, (shaded("circle cx='39' cy='43' r='32'", O, O_HI, O_SH, (7, 11, 71, 75), k=4) +
+    return 79, 78, (shaded("circle cx='39.5' cy='43.5' r='33.5'", O, O_HI, O_SH, (6, 10, 73, 77), k=4) +
                     "".join(f"<circle cx='{x}' cy='{y}' r='1' fill='{O_SH}'/>"
                             for x, y in [(50, 50), (56, 40), (44, 60), (58, 56), (30, 62), (52, 28)]) +
                     line("M36,12 Q38,7 42,5", 4.5, OUTLINE) + line("M36,12 Q38,7 42,5", 2, "#8A5A2B") +
@@ -134,7 +134,7 @@ def dj5():  # orange
 
 def dj6():  # pineapple
     P, P_HI, P_SH = "#F6A623", "#FFD36B", "#C77A12"
-    body = "path d='M36.5,36 C54,36 63,50 63,66 C63,84 52,94 36.5,94 C21,94 10,84 10,66 C10,50 19,36 36.5,36 Z'"
+    body = "path d='M36.5,36 C57,36 67,50 67,66 C67,84 55,94 36.5,94 C18,94 6,84 6,66 C6,50 16,36 36.5,36 Z'"
     grid = ("<clipPath id='pc'><" + body + "/></clipPath><g clip-path='url(#pc)'>" +
             "".join(line(f"M{x},30 L{x + 60},100", 1.6, P_SH) for x in range(-40, 70, 11)) +
             "".join(line(f"M{x},30 L{x - 60},100", 1.6, P_SH) for x in range(10, 120, 11)) + "</g>")
@@ -143,7 +143,7 @@ def dj6():  # pineapple
         crown += (f"<g transform='translate(36.5,40) rotate({ang})'>" +
                   shaded(f"path d='M-{w / 2},0 Q-{w / 2},-{ln_ * 0.6} 0,-{ln_} Q{w / 2},-{ln_ * 0.6} {w / 2},0 Z'",
                          LEAF, LEAF_HI, LEAF_SH, (-w / 2, -ln_, w / 2, 0), k=1.5, stroke=2.5) + "</g>")
-    return 73, 97, (crown + shaded(body, P, P_HI, P_SH, (10, 36, 63, 94), k=4, extra="") + grid +
+    return 73, 97, (crown + shaded(body, P, P_HI, P_SH, (6, 36, 67, 94), k=4, extra="") + grid +
                     shaded(body, "none", None, None, None, k=0) + shine(21, 54, 3.4))
 
 

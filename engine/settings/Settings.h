@@ -3,7 +3,9 @@
 // Durability: every set is one committed transaction with synchronous=NORMAL, so a
 // killed process loses nothing and a set never waits for a disk sync. flush() runs a
 // full checkpoint with synchronous=FULL, which makes everything durable through a
-// power loss; the application also flushes when it goes to the background.
+// power loss; the application also flushes when it goes to the background. A long
+// log is copied into the file by a background thread, so a set never syncs the disk
+// (engine/README.md, "Settings store").
 // A store that can't be opened or is corrupt is moved aside (never deleted) with one
 // log line and a fresh store is written; a failing write is logged and play goes on
 // with the value kept in memory.

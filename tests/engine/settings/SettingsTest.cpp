@@ -205,6 +205,21 @@ TEST_F(SettingsTest, AKilledWriterLosesNoAcknowledgedSet) {
     EXPECT_LE(store_.getInt("counter", -1), acked.back() + 1);
 }
 
+TEST_F(SettingsTest, ALongBurstOfSetsKeepsTheLogBoundedAndFlushEmptiesIt) {
+    ASSERT_TRUE(store_.open(path_));
+    // Every set appends a page to the log; past 16000 of them without a pause the
+    // log is copied into the file and starts over.
+    for (int n = 0; n < 20000; ++n) store_.setInt("coinNum", n);
+    EXPECT_LT(fs::file_size(path_ + "-wal"), 16500u * 1024u);
+    EXPECT_TRUE(store_.flush());
+    EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+    store_.setInt("coinNum", 7);
+    store_.close();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 7);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+}
+
 struct Damage {
     const char* name;
     void (*apply)(const std::string& path);

@@ -8,6 +8,9 @@
 #include "engine/base/Ref.h"
 #include "game/actors/MapData.h"
 
+// Posted by grantGift for gifts 5 and 9; the running game layer revives the cat.
+inline constexpr const char* GIFT_REVIVE = "GIFT_REVIVE";
+
 class DataManager : public eng::Ref {
 public:
     static DataManager* getInstance();
@@ -16,15 +19,15 @@ public:
     void setIsMusic(bool on);            // stores "isMusic", resumes or pauses the music
     int getCoinNum() const { return coinNum; }
     void setCoinNum(int delta);          // adds delta; never below 0, saturates at INT_MAX
-    int getDaojuNum(int id) const;       // prop id 1..4
-    void setDaojuNum(int id, int delta); // adds delta (no lower bound)
+    int getDaojuNum(int id) const;       // prop id 1..4 (0 for any other id)
+    void setDaojuNum(int id, int delta); // adds delta (no lower bound); other ids: logged, ignored
     int getKeepDay() const { return keepDay; }
     void setKeepDay(int day);
-    bool checkNowDay();
-    void grantGift(int giftType);
+    bool checkNowDay();                  // true (and stores today) when the day changed
+    void grantGift(int giftType);        // applies gift 1..9, closes the gift dialog, refreshes counts
 
-    void loadMapData();
-    MapData getMapDataByMapId(int id) const;
+    void loadMapData();                  // reads the 30 level files
+    MapData getMapDataByMapId(int id) const;   // a copy; empty outside 1..30
 
     // Tests: forget the instance so the next getInstance() reads the store again.
     static void resetInstanceForTests();

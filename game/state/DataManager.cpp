@@ -1,0 +1,145 @@
+#include "game/state/DataManager.h"
+
+#include <climits>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/settings/Settings.h"
+#include "game/app/UIUtils.h"
+#include "game/state/SoundManager.h"
+#include "game/state/Strings.h"
+
+#if __has_include("game/app/SceneManager.h")
+#include "game/app/SceneManager.h"
+#define PURR_HAVE_SCENE_MANAGER 1
+#endif
+
+DataManager* DataManager::dataManager = nullptr;
+
+namespace {
+
+constexpr const char* kTag = "DataManager";
+constexpr int kLevelCount = 30;
+
+std::string propKey(int id) { return "daoju_num_" + toString(id); }
+
+// a + b kept inside the int range instead of wrapping round.
+int saturatingAdd(int a, int b) {
+    long long sum = static_cast<long long>(a) + b;
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+}  // namespace
+
+DataManager::DataManager() {
+    eng::Settings& store = eng::Settings::getInstance();
+    isMusic = store.getBool("isMusic", true);
+    keepDay = store.getInt("keepDay", 0);
+    coinNum = store.getInt("coinNum", 0);
+    for (int id = 1; id <= 4; ++id) daojuNum[id - 1] = store.getInt(propKey(id), 1);
+}
+
+DataManager* DataManager::getInstance() {
+    if (!dataManager) dataManager = new DataManager();
+    return dataManager;
+}
+
+void DataManager::resetInstanceForTests() {
+    if (dataManager) dataManager->release();
+    dataManager = nullptr;
+}
+
+void DataManager::setIsMusic(bool on) {
+    isMusic = on;
+    eng::Settings::getInstance().setBool("isMusic", on);
+    if (on) {
+        SoundManager::getInstance()->resumeGameBgMusic();
+    } else {
+        SoundManager::getInstance()->pauseGameBgMusic();
+    }
+}
+
+void DataManager::setCoinNum(int delta) {
+    // Saturates at INT_MAX: a host reward near the limit must not wrap the balance
+    // round to a negative sum (which would then be clamped to 0 and lose everything).
+    int sum = saturatingAdd(coinNum, delta);
+    coinNum = sum < 0 ? 0 : sum;
+    eng::Settings::getInstance().setInt("coinNum", coinNum);
+}
+
+int DataManager::getDaojuNum(int id) const {
+    if (id < 1 || id > 4) return 0;
+    return daojuNum[id - 1];
+}
+
+void DataManager::setDaojuNum(int id, int delta) {
+    if (id < 1 || id > 4) {
+        ENG_LOGW(kTag, "setDaojuNum: no prop %d (props are 1 to 4); nothing changed", id);
+        return;
+    }
+    // No lower bound (callers check before they take one away), but no wrap-round either.
+    int& count = daojuNum[id - 1];
+    count = saturatingAdd(count, delta);
+    eng::Settings::getInstance().setInt(propKey(id), count);
+}
+
+void DataManager::setKeepDay(int day) {
+    keepDay = day;
+    eng::Settings::getInstance().setInt("keepDay", day);
+}
+
+bool DataManager::checkNowDay() {
+    int today = eng::clock::dayOfYear();
+    if (today == keepDay) return false;
+    setKeepDay(today);
+    return true;
+}
+
+void DataManager::grantGift(int giftType) {
+    bool navigate = true;   // the gift dialog goes on as after its close button
+    bool revive = false;
+    switch (giftType) {
+        case 1: setCoinNum(200); break;
+        case 2: setCoinNum(666); break;
+        case 3: setCoinNum(1200); break;
+        case 4: setCoinNum(3800); break;
+        case 5:
+            setDaojuNum(4, 3);
+            navigate = false;
+            revive = true;
+            break;
+        case 6:
+            for (int id = 1; id <= 4; ++id) setDaojuNum(id, 2);
+            break;
+        case 7:
+            setCoinNum(1200);
+            setDaojuNum(4, 2);
+            break;
+        case 8: setCoinNum(3800); break;
+        case 9:
+            navigate = false;
+            revive = true;
+            break;
+        default: break;   // grants nothing, still closes and refreshes
+    }
+    // The revive continues the run, so the gift dialog then only closes (navigate false).
+    if (revive) eng::NotificationCenter::getInstance().post(GIFT_REVIVE);
+#ifdef PURR_HAVE_SCENE_MANAGER
+    SceneManager* scenes = SceneManager::getInstance();
+    scenes->closeGiftLayer(navigate);
+    scenes->refushGameLayer();
+    scenes->refushShopLayer();
+#else
+    (void)navigate;
+#endif
+}
+
+void DataManager::loadMapData() { mapDataList = UIUtils::getAllMapData(); }
+
+MapData DataManager::getMapDataByMapId(int id) const {
+    if (id < 1 || id > kLevelCount || static_cast<std::size_t>(id) > mapDataList.size()) return MapData{};
+    return mapDataList[static_cast<std::size_t>(id - 1)];
+}

@@ -1,0 +1,76 @@
+#include "game/state/HostCallbacks.h"
+
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Director.h"
+#include "game/state/DataManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/HostBridge.h"
+
+namespace HostCallbacks {
+
+namespace {
+void post(const char* name) { eng::NotificationCenter::getInstance().post(name); }
+}  // namespace
+
+void deliver(std::function<void()> fn) {
+    if (!fn) return;
+    eng::Director& director = eng::Director::getInstance();
+    // A host is expected to call on the main loop thread; one that does not is queued
+    // there (the next frame, before input) instead of racing the frame.
+    if (director.isMainThread()) {
+        fn();
+    } else {
+        director.runOnMainLoop(std::move(fn));
+    }
+}
+
+void getSwitch(int value) {
+    deliver([value] { GameManager::getInstance()->hostSwitch = value; });
+}
+
+void getSelfSwitch(int value) {
+    deliver([value] { GameManager::getInstance()->selfSwitch = value; });
+}
+
+void reward(int coins) {
+    deliver([coins] {
+        DataManager::getInstance()->setCoinNum(coins);
+        GameManager::getInstance()->rewardNum = coins;
+    });
+}
+
+void isAllowShowInstl(int value) {
+    deliver([value] { GameManager::getInstance()->allowInstl = (value == 1); });
+}
+
+void callCloseAd1(int value) {
+    deliver([value] {
+        ENG_LOGD("host", "call close ad 1");
+        GameManager::getInstance()->closeAd1Flag = value;
+        post("DELAY_CLOSE");
+    });
+}
+
+void callCloseAd2() {
+    deliver([] {
+        post("CLOSE_AD_2");
+        HostBridge::get().call("closeAd_2");
+    });
+}
+
+void setPlay() {
+    deliver([] { post("VIDEO_DONE"); });
+}
+
+void revive() {
+    deliver([] { post("REVIVE"); });
+}
+
+void callExit() {
+    deliver([] { eng::Director::getInstance().end(); });
+}
+
+}  // namespace HostCallbacks

@@ -1,0 +1,95 @@
+#include "tests/support/GameFixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/Clock.h"
+#include "engine/files/FileUtils.h"
+#include "engine/settings/Settings.h"
+#include "game/state/DataManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/SoundManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kSearchPaths = {"music", "img", "ui", "animation", "map", "fruit"};
+
+}  // namespace
+
+int RecordingHostBridge::count(const std::string& call) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+void GameTest::resetGameSingletons() {
+    DataManager::resetInstanceForTests();
+    GameManager::resetInstanceForTests();
+    SoundManager::resetInstanceForTests();
+}
+
+void GameTest::SetUp() {
+    EngineTest::SetUp();
+    char tmpl[] = "/tmp/purr-game-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    tempDir_ = tmpl;
+
+    eng::clock::setFixed(localTime(2025, 3, 10));
+    eng::Audio::setBackend(&audio);
+    HostBridge::set(&host);
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setAssetRoot(PURR_TEST_ASSETS);
+    files.setSearchPaths(kSearchPaths);
+    files.setDataDir(tempDir_ + "/data");
+    eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
+    resetGameSingletons();
+}
+
+void GameTest::TearDown() {
+    // The engine first: queued callbacks and observers may still reach the game.
+    EngineTest::TearDown();
+    resetGameSingletons();
+    eng::Settings::getInstance().close();
+    HostBridge::set(nullptr);
+    eng::Audio::setBackend(nullptr);
+    eng::clock::useSystem();
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setAssetRoot(".");
+    files.setSearchPaths({});
+    std::error_code ec;
+    fs::remove_all(tempDir_, ec);
+}
+
+void GameTest::restart() {
+    resetGameSingletons();
+    eng::Settings& store = eng::Settings::getInstance();
+    store.close();
+    store.open(storePath());
+}
+
+std::time_t GameTest::localTime(int year, int month, int day, int hour) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::string GameTest::useAssetFiles(const std::map<std::string, std::string>& files) {
+    fs::path root = fs::path(tempDir_) / ("assets" + std::to_string(++assetRoots_));
+    for (const auto& [path, content] : files) {
+        fs::path p = root / path;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    fs::create_directories(root);
+    eng::FileUtils& fu = eng::FileUtils::getInstance();
+    fu.setAssetRoot(root.string());
+    fu.setSearchPaths(kSearchPaths);
+    return root.string();
+}

@@ -74,7 +74,8 @@ unsigned long Platform::runLoop(unsigned long maxFrames, const std::function<voi
         }
         const Clock::time_point start = Clock::now();
         const double interval = director.getAnimationInterval();
-        const double dt = haveLast ? std::min(Seconds(start - last).count(), kMaxStepSeconds) : interval;
+        const double dt = haveLast && !fixedStep_ ? std::min(Seconds(start - last).count(), kMaxStepSeconds)
+                                                  : interval;
         last = start;
         haveLast = true;
         if (beforeFrame) beforeFrame(frames);

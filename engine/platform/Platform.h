@@ -65,6 +65,10 @@ public:
     // the background is counted but not stepped (time stands still).
     unsigned long runLoop(unsigned long maxFrames = 0,
                           const std::function<void(unsigned long)>& beforeFrame = {});
+    // Window: every frame steps by the frame interval (still paced by real time), so a
+    // recorded or scripted session steps as its headless replay does. Off by default.
+    void setFixedStep(bool on) { fixedStep_ = on; }
+    bool isFixedStep() const { return fixedStep_; }
 
 protected:
     Platform() = default;
@@ -80,6 +84,7 @@ private:
     Renderer* attached_ = nullptr;
     bool background_ = false;
     bool resumed_ = false;           // the loop's clock restarts after the background
+    bool fixedStep_ = false;
     std::function<void()> onBackground_, onForeground_;
 };
 

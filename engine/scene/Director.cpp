@@ -51,6 +51,8 @@ struct Director::State {
     std::mutex queueMutex;         // guards the two queues: other threads add to them
     std::vector<std::function<void()>> callbacks;
     std::vector<InputEvent> input;
+    TouchObserver touchObserver;   // main thread only
+    KeyObserver keyObserver;
     std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};   // read from any thread
 };
 
@@ -199,8 +201,10 @@ void Director::runQueued() {
     }
     for (const InputEvent& e : input) {
         if (e.isKey) {
+            if (s_->keyObserver) s_->keyObserver(e.code, e.pressed);
             s_->dispatcher.dispatchKey(e.code, e.pressed);
         } else {
+            if (s_->touchObserver) s_->touchObserver(e.phase, e.touchId, e.location);
             s_->dispatcher.dispatchTouch(e.phase, e.touchId, e.location);
         }
     }
@@ -267,6 +271,11 @@ void Director::markMainThread() {
     s_->mainThread = std::this_thread::get_id();
 }
 
+void Director::setInputObservers(TouchObserver onTouch, KeyObserver onKey) {
+    s_->touchObserver = std::move(onTouch);
+    s_->keyObserver = std::move(onKey);
+}
+
 Scheduler& Director::getScheduler() {
     return s_->scheduler;
 }
@@ -325,6 +334,8 @@ void Director::reset() {
     s_->frames = 0;
     s_->lastDelta = 0;
     s_->renderer = nullptr;
+    s_->touchObserver = nullptr;
+    s_->keyObserver = nullptr;
     markMainThread();
 }
 

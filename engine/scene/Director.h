@@ -63,6 +63,11 @@ public:
     void runOnMainLoop(std::function<void()> fn);   // thread-safe; runs in step 2
     bool isMainThread() const;                      // the thread that called step last / created
     void markMainThread();
+    // See each queued touch and key as step delivers it, before the listeners do (a
+    // session recorder); empty functions: none. reset() drops them.
+    using TouchObserver = std::function<void(TouchPhase phase, int touchId, Vec2 location)>;
+    using KeyObserver = std::function<void(KeyCode code, bool pressed)>;
+    void setInputObservers(TouchObserver onTouch, KeyObserver onKey);
 
     Scheduler& getScheduler();
     ActionManager& getActionManager();

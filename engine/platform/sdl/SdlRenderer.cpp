@@ -157,9 +157,9 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     // Stretch to fill: the design area covers the whole output.
     Size design = Director::getInstance().getVisibleSize();
     if (design.width <= 0 || design.height <= 0) design = Size(float(w), float(h));
-    sx_ = design.width > 0 ? float(w) / design.width : 1.0f;
-    sy_ = design.height > 0 ? float(h) / design.height : 1.0f;
-    designH_ = design.height;
+    mapping_.sx = design.width > 0 ? float(w) / design.width : 1.0f;
+    mapping_.sy = design.height > 0 ? float(h) / design.height : 1.0f;
+    mapping_.designHeight = design.height;
 
     SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
     SDL_RenderClear(renderer_);
@@ -193,83 +193,111 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
         batchTexture_ = handle;
         batchBlend_ = blend;
     }
-    const int base = static_cast<int>(vertices_.size());
-    for (int i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        vertices_.push_back(SDL_Vertex{{v.position.x * sx_, (designH_ - v.position.y) * sy_},
-                                       {v.color.r, v.color.g, v.color.b, v.color.a},
-                                       {v.uv.x, v.uv.y}});
-    }
-    for (int i = 0; i < count; i += 6) {
-        const int n = std::min(6, count - i);
-        int pair[6];
-        for (int k = 0; k < n; ++k) pair[k] = base + (indexed ? indices[i + k] : i + k);
-        if (n == 6 && software_ && splitTurnedRect(pair)) continue;
-        indices_.insert(indices_.end(), pair, pair + n);
-    }
+    appendGeometry(vertices, vertexCount, indexed ? indices : nullptr, count, mapping_, software_, vertices_,
+                   indices_);
 }
 
-// The software renderer turns two triangles that make an upright rectangle into a
-// plain copy, and that copy gets the picture wrong when its axes are swapped (a
-// sprite turned 90 degrees): such a pair goes in as four triangles around the
-// centre, which it draws as triangles. Returns true if it did that.
-bool SdlRenderer::splitTurnedRect(const int pair[6]) {
+namespace {
+
+// The software renderer draws two triangles that make an upright rectangle as a
+// plain copy, which is many times faster than its triangle filler, but only when
+// the pair comes as (top-left, top-right, bottom-right), (top-left, bottom-right,
+// bottom-left); and such a copy shows the picture wrongly when the picture's axes
+// are swapped (a sprite turned a quarter, a sheet frame stored turned and then
+// mirrored). So upright rectangles are handed over in that order, and those with
+// swapped axes as four triangles around the centre, which it fills as triangles.
+void appendPair(const int pair[6], std::vector<SDL_Vertex>& vertices, std::vector<int>& indices) {
     int corner[4];
     int n = 0;
-    for (int k = 0; k < 6; ++k) {
-        bool seen = false;
-        for (int j = 0; j < n; ++j) seen = seen || corner[j] == pair[k];
-        if (!seen) {
-            if (n == 4) return false;
-            corner[n++] = pair[k];
+    bool upright = true;
+    for (int k = 0; k < 6 && upright; ++k) {
+        if (std::find(corner, corner + n, pair[k]) != corner + n) continue;
+        upright = n < 4;
+        if (upright) corner[n++] = pair[k];
+    }
+    upright = upright && n == 4;
+    int at[4] = {-1, -1, -1, -1};  // top-left, top-right, bottom-right, bottom-left (output pixels)
+    if (upright) {
+        const SDL_Vertex* v[4];
+        for (int k = 0; k < 4; ++k) v[k] = &vertices[static_cast<std::size_t>(corner[k])];
+        float minX = v[0]->position.x, maxX = minX, minY = v[0]->position.y, maxY = minY;
+        for (const SDL_Vertex* p : v) {
+            minX = std::min(minX, p->position.x);
+            maxX = std::max(maxX, p->position.x);
+            minY = std::min(minY, p->position.y);
+            maxY = std::max(maxY, p->position.y);
+        }
+        upright = minX < maxX && minY < maxY;
+        for (int k = 0; upright && k < 4; ++k) {
+            const SDL_FPoint p = v[k]->position;
+            const bool left = p.x == minX, right = p.x == maxX, top = p.y == minY, bottom = p.y == maxY;
+            const int slot = top ? (left ? 0 : 1) : (right ? 2 : 3);
+            upright = (left || right) && (top || bottom) && at[slot] == -1;
+            if (upright) at[slot] = corner[k];
         }
     }
-    if (n != 4) return false;
-    const SDL_Vertex* v[4];
-    for (int k = 0; k < 4; ++k) v[k] = &vertices_[static_cast<std::size_t>(corner[k])];
-    float minX = v[0]->position.x, maxX = minX, minY = v[0]->position.y, maxY = minY;
-    for (const SDL_Vertex* p : v) {
-        minX = std::min(minX, p->position.x);
-        maxX = std::max(maxX, p->position.x);
-        minY = std::min(minY, p->position.y);
-        maxY = std::max(maxY, p->position.y);
+    if (upright) {
+        // the two triangles must share a diagonal, or they don't cover the rectangle
+        int shared[3];
+        int s = 0;
+        for (int a = 0; a < 3; ++a)
+            if (std::find(pair + 3, pair + 6, pair[a]) != pair + 6 && std::find(shared, shared + s, pair[a]) == shared + s)
+                shared[s++] = pair[a];
+        auto diagonal = [&](int p, int q) {
+            return s == 2 && ((shared[0] == p && shared[1] == q) || (shared[0] == q && shared[1] == p));
+        };
+        upright = diagonal(at[0], at[2]) || diagonal(at[1], at[3]);
     }
-    // an upright rectangle: every corner on its bounds
-    int at[4] = {-1, -1, -1, -1};   // top-left, top-right, bottom-right, bottom-left
-    for (int k = 0; k < 4; ++k) {
-        const SDL_FPoint p = v[k]->position;
-        const bool left = p.x == minX, right = p.x == maxX, top = p.y == minY, bottom = p.y == maxY;
-        if (!(left || right) || !(top || bottom) || minX == maxX || minY == maxY) return false;
-        const int slot = top ? (left ? 0 : 1) : (right ? 2 : 3);
-        if (at[slot] != -1) return false;
-        at[slot] = k;
+    if (!upright) {
+        indices.insert(indices.end(), pair, pair + 6);
+        return;
     }
-    // swapped axes: along the top edge the picture's u stands still
-    if (v[at[0]]->tex_coord.x != v[at[1]]->tex_coord.x) return false;
-
+    const SDL_Vertex& tl = vertices[static_cast<std::size_t>(at[0])];
+    const SDL_Vertex& tr = vertices[static_cast<std::size_t>(at[1])];
+    if (tl.tex_coord.x != tr.tex_coord.x) {  // the picture's u runs along the top: axes as on screen
+        indices.insert(indices.end(), {at[0], at[1], at[2], at[0], at[2], at[3]});
+        return;
+    }
     SDL_Vertex centre{};
-    float r = 0, g = 0, b = 0, a = 0;
-    for (const SDL_Vertex* p : v) {
-        centre.position.x += p->position.x * 0.25f;
-        centre.position.y += p->position.y * 0.25f;
-        centre.tex_coord.x += p->tex_coord.x * 0.25f;
-        centre.tex_coord.y += p->tex_coord.y * 0.25f;
-        r += p->color.r;
-        g += p->color.g;
-        b += p->color.b;
-        a += p->color.a;
-    }
-    centre.color = {Uint8(r / 4 + 0.5f), Uint8(g / 4 + 0.5f), Uint8(b / 4 + 0.5f), Uint8(a / 4 + 0.5f)};
-    int c[4];
-    for (int k = 0; k < 4; ++k) c[k] = corner[at[k]];
-    const int mid = static_cast<int>(vertices_.size());
-    vertices_.push_back(centre);
+    float rgba[4] = {0, 0, 0, 0};
     for (int k = 0; k < 4; ++k) {
-        indices_.push_back(mid);
-        indices_.push_back(c[k]);
-        indices_.push_back(c[(k + 1) % 4]);
+        const SDL_Vertex& p = vertices[static_cast<std::size_t>(at[k])];
+        centre.position.x += p.position.x * 0.25f;
+        centre.position.y += p.position.y * 0.25f;
+        centre.tex_coord.x += p.tex_coord.x * 0.25f;
+        centre.tex_coord.y += p.tex_coord.y * 0.25f;
+        rgba[0] += p.color.r * 0.25f;
+        rgba[1] += p.color.g * 0.25f;
+        rgba[2] += p.color.b * 0.25f;
+        rgba[3] += p.color.a * 0.25f;
     }
-    return true;
+    centre.color = {Uint8(rgba[0] + 0.5f), Uint8(rgba[1] + 0.5f), Uint8(rgba[2] + 0.5f), Uint8(rgba[3] + 0.5f)};
+    const int mid = static_cast<int>(vertices.size());
+    vertices.push_back(centre);
+    for (int k = 0; k < 4; ++k) indices.insert(indices.end(), {mid, at[k], at[(k + 1) % 4]});
+}
+
+}  // namespace
+
+void SdlRenderer::appendGeometry(const Vertex* in, int vertexCount, const int* triangleIndices, int indexCount,
+                                 const Mapping& map, bool software, std::vector<SDL_Vertex>& vertices,
+                                 std::vector<int>& indices) {
+    const int base = static_cast<int>(vertices.size());
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vertex& v = in[i];
+        vertices.push_back(SDL_Vertex{{v.position.x * map.sx, (map.designHeight - v.position.y) * map.sy},
+                                      {v.color.r, v.color.g, v.color.b, v.color.a},
+                                      {v.uv.x, v.uv.y}});
+    }
+    for (int i = 0; i < indexCount; i += 6) {
+        const int n = std::min(6, indexCount - i);
+        int pair[6];
+        for (int k = 0; k < n; ++k) pair[k] = base + (triangleIndices ? triangleIndices[i + k] : i + k);
+        if (n == 6 && software)
+            appendPair(pair, vertices, indices);
+        else
+            indices.insert(indices.end(), pair, pair + n);
+    }
 }
 
 void SdlRenderer::flush() {

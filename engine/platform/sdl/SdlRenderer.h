@@ -49,12 +49,25 @@ public:
     // log line on failure.
     SDL_Surface* readFrame();
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
+    bool isSoftware() const { return software_; }
+
+    // Design units to output pixels: x * sx, (designHeight - y) * sy.
+    struct Mapping {
+        float sx = 1, sy = 1, designHeight = 0;
+    };
+    const Mapping& getMapping() const { return mapping_; }   // of the current frame
+    // Appends one draw (indexCount indices, or consecutive triangles if `indices` is
+    // nullptr) in output pixels, as this renderer hands it to SDL_RenderGeometry; with
+    // `software`, upright rectangles in the form the software renderer copies fast and
+    // right (see the .cpp). The benchmark's floor draws the same geometry.
+    static void appendGeometry(const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                               const Mapping& map, bool software, std::vector<SDL_Vertex>& outVertices,
+                               std::vector<int>& outIndices);
     int getGeometryCallsLastFrame() const { return callsLastFrame_; }  // after batching
 
 private:
     friend class SdlTexture;
     void flush();
-    bool splitTurnedRect(const int pair[6]);
 
     SDL_Renderer* renderer_;
     bool ownTarget_;
@@ -65,8 +78,7 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
     std::unordered_set<SdlTexture*> live_;
 
-    // the mapping of the current frame
-    float sx_ = 1, sy_ = 1, designH_ = 0;
+    Mapping mapping_;   // of the current frame
 
     // the pending batch
     SDL_Texture* batchTexture_ = nullptr;

@@ -58,8 +58,10 @@ MapData UIUtils::getMapData(int n) {
     doc.Parse(text->c_str(), nullptr, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = doc.RootElement();
     if (doc.Error() || !root) {
+        std::string why = doc.Error() ? doc.ErrorDesc() : "no root element";
+        if (!why.empty() && why.back() == '.') why.pop_back();
         ENG_LOGE(kTag, "level file \"%s\" is not well-formed XML (%s, line %d, column %d): level %d has no placements",
-                 file, doc.Error() ? doc.ErrorDesc() : "no root element", doc.ErrorRow(), doc.ErrorCol(), n);
+                 file, why.c_str(), doc.ErrorRow(), doc.ErrorCol(), n);
         return level;
     }
 

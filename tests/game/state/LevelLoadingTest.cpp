@@ -1,0 +1,159 @@
+// The level files: the format as read, broken files and placements, the level table
+// and its lookup, and the 30 shipped levels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/app/UIUtils.h"
+#include "game/state/DataManager.h"
+#include "tests/support/GameFixture.h"
+
+namespace {
+
+class LevelLoadingTest : public GameTest {
+protected:
+    // One level file in a fresh asset root.
+    MapData read(const std::string& xml, int n = 7) {
+        useAssetFiles({{"map/map_" + std::to_string(n) + ".xml", xml}});
+        clearLog();
+        return UIUtils::getMapData(n);
+    }
+};
+
+TEST_F(LevelLoadingTest, PlacementsAreReadInDocumentOrderWithTheirFiveAttributes) {
+    MapData level = read(R"(<?xml version="1.0" encoding="UTF-8"?>
+<map>
+  <!-- listed from the bottom up, but any order is kept -->
+  <object id="1" name="coin" type="4" x="160" y="1700"/>
+  <item y="960.5" x="12.5" type="11" name="wide block" id="2" colour="red"/>
+  <object id="3" name="pear" type="2" x="490" y="1800"><nested id="9" type="0" x="1" y="1"/></object>
+  text between
+</map>)");
+    EXPECT_EQ(level.id, 7);
+    ASSERT_EQ(level.placements.size(), 3u);
+    const ObjectPosData& a = level.placements[0];
+    EXPECT_EQ(a.id, 1);
+    EXPECT_EQ(a.name, "coin");
+    EXPECT_EQ(a.type, 4);
+    EXPECT_EQ(a.x, 160.0f);
+    EXPECT_EQ(a.y, 1700.0f);
+    const ObjectPosData& b = level.placements[1];   // attributes in another order, one unknown
+    EXPECT_EQ(b.id, 2);
+    EXPECT_EQ(b.name, "wide block");
+    EXPECT_EQ(b.type, 11);
+    EXPECT_EQ(b.x, 12.5f);
+    EXPECT_EQ(b.y, 960.5f);
+    EXPECT_EQ(1920 - b.y, 959.5f);
+    EXPECT_EQ(level.placements[2].type, 2);          // its nested element is no placement
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
+    struct Case {
+        const char* what;
+        const char* xml;        // nullptr: no file
+        const char* line;       // expected in the one log line, with the file name
+    } cases[] = {
+        {"missing", nullptr, "\"map_7.xml\" is missing"},
+        {"empty", "", "\"map_7.xml\" is not well-formed"},
+        {"no root element", "<!-- nothing -->", "\"map_7.xml\" is not well-formed"},
+        {"mismatched end tag", "<map><o type=\"4\" x=\"1\" y=\"2\"></p></map>", "\"map_7.xml\" is not well-formed"},
+        {"unclosed root", "<map><object type=\"4\" x=\"1\" y=\"2\"/>", "\"map_7.xml\" is not well-formed"},
+        {"not XML", "\x89PNG\r\n\x1a\n", "\"map_7.xml\" is not well-formed"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> files;
+        if (c.xml) files["map/map_7.xml"] = c.xml;
+        useAssetFiles(files);
+        clearLog();
+        MapData level = UIUtils::getMapData(7);
+        EXPECT_EQ(level.id, 7) << c.what;
+        EXPECT_TRUE(level.placements.empty()) << c.what;
+        EXPECT_EQ(logLines().size(), 1u) << c.what;
+        EXPECT_EQ(logCount(c.line), 1) << c.what;
+    }
+}
+
+TEST_F(LevelLoadingTest, AnEmptyRootIsALevelWithNoPlacementsAndNoFault) {
+    EXPECT_TRUE(read("<map/>").placements.empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
+    MapData level = read(R"(<map>
+<o type="4" x="100" y="1800"/>
+<o x="100" y="1700"/>
+<o type="7" y="1600"/>
+<o type="5" x="100"/>
+<o type="abc" x="100" y="1500"/>
+<o type="6" x="1e300" y="1400"/>
+<o type="8" x="nan" y="1300"/>
+<o type="9" x="60" y="1200"/>
+</map>)");
+    ASSERT_EQ(level.placements.size(), 2u);
+    EXPECT_EQ(level.placements[0].type, 4);
+    EXPECT_EQ(level.placements[1].type, 9);
+    // Without "id" and "name": the defaults.
+    EXPECT_EQ(level.placements[1].id, 0);
+    EXPECT_EQ(level.placements[1].name, "");
+    EXPECT_EQ(logLines().size(), 6u);
+    EXPECT_EQ(logCount("\"map_7.xml\": placement 2 (line 3) has no readable \"type\""), 1);
+    EXPECT_EQ(logCount("placement 3 (line 4) has no readable \"x\""), 1);
+    EXPECT_EQ(logCount("placement 4 (line 5) has no readable \"y\""), 1);
+    EXPECT_EQ(logCount("placement 5 (line 6) has no readable \"type\""), 1);
+    EXPECT_EQ(logCount("placement 6 (line 7) has no readable \"x\""), 1);
+    EXPECT_EQ(logCount("placement 7 (line 8) has no readable \"x\""), 1);
+}
+
+TEST_F(LevelLoadingTest, TheTableHoldsThirtyLevelsAndLooksUpOnlyValidIds) {
+    std::map<std::string, std::string> files;
+    for (int n = 1; n <= 30; ++n) {
+        if (n == 12) continue;   // one level missing
+        files["map/map_" + std::to_string(n) + ".xml"] =
+            "<map><o id=\"" + std::to_string(n) + "\" type=\"4\" x=\"50\" y=\"" + std::to_string(n * 10) + "\"/></map>";
+    }
+    files["map/map_31.xml"] = "<map><o type=\"4\" x=\"50\" y=\"5\"/></map>";   // never read
+    useAssetFiles(files);
+    DataManager* data = DataManager::getInstance();
+    EXPECT_TRUE(data->getMapDataByMapId(1).placements.empty());   // before loading
+
+    clearLog();
+    data->loadMapData();
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logCount("\"map_12.xml\" is missing"), 1);
+    for (int n : {1, 2, 11, 13, 30}) {
+        MapData level = data->getMapDataByMapId(n);
+        EXPECT_EQ(level.id, n);
+        ASSERT_EQ(level.placements.size(), 1u) << "level " << n;
+        EXPECT_EQ(level.placements[0].id, n);
+        EXPECT_EQ(level.placements[0].y, n * 10.0f);
+    }
+    EXPECT_TRUE(data->getMapDataByMapId(12).placements.empty());
+    for (int n : {0, 31, -1, 1000}) EXPECT_TRUE(data->getMapDataByMapId(n).placements.empty()) << n;
+
+    std::vector<MapData> all = UIUtils::getAllMapData();
+    ASSERT_EQ(all.size(), 30u);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(all[i].id, i + 1);
+}
+
+TEST_F(LevelLoadingTest, TheShippedLevelsAllReadCleanly) {
+    if (!std::filesystem::exists(std::string(PURR_TEST_ASSETS) + "/map/map_1.xml")) {
+        GTEST_SKIP() << "no packaged level files under " << PURR_TEST_ASSETS;
+    }
+    clearLog();
+    DataManager* data = DataManager::getInstance();
+    data->loadMapData();
+    EXPECT_TRUE(logLines().empty()) << logLines().front();
+    for (int n = 1; n <= 30; ++n) {
+        MapData level = data->getMapDataByMapId(n);
+        EXPECT_EQ(level.id, n);
+        EXPECT_FALSE(level.placements.empty()) << "level " << n;
+        for (const ObjectPosData& p : level.placements) {
+            EXPECT_TRUE(p.type >= 0 && p.type <= 12) << "level " << n << " placement " << p.id;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "desktop/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/Clock.h"
+
+namespace {
+
+bool readInt(const std::string& s, int* out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+bool readCount(const std::string& s, unsigned long* out) {
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool readSeconds(const std::string& s, double* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 1e6) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return R"(usage: purrdash [options]
+
+Plays Purrdash in a 540x960 window, or runs it headless for automation.
+
+  --assets DIR          the packaged assets (default: the assets folder beside the executable)
+  --data-dir DIR        where the player's data (settings.db) lives (default: the user's data folder)
+  --headless            no window and no audio device; frames run as fast as the machine allows
+  --frames N            quit after N frames
+  --screenshot FILE     write the last frame as PNG when the game ends
+  --clock "YYYY-MM-DD HH:MM:SS"
+                        the game's wall clock starts there (local time); seeds and daily resets follow it
+  --script FILE         timed input and host events, one "FRAME VERB ARGS" a line:
+                          tap X Y, down|move|up|cancel X Y [ID], click NAME, back [down|up],
+                          host CALLBACK [N], screenshot FILE, dump FILE
+  --record FILE         write this session's input as a script that replays it exactly
+  --report-startup      print the time from process start to the first drawn frame
+
+The desktop host (it stands in for the Android activity):
+  --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
+  --self-switch N       ... and with getSelfSwitch(N)                       (default 1)
+  --switch-delay SECONDS  answer that long after the call (frames of 1/60 s) instead of at once
+  --host-silent         never answer "startGetSwitch" (the game keeps 1 and 0)
+  --host-answer tap|auto|none
+                        how video, ad panels and interstitials end: a tap on their placeholder
+                        (default in a window), 30 frames after they show (default headless or
+                        with --script), or never (a script sends the host's callbacks itself)
+  --host-ad2 revive|close
+                        what ad panel 2 answers: revive (default) or callCloseAd2
+  --host-reward N       coins of the reward after a video or ad panel 1 (default 50)
+
+  -h, --help            this text
+
+Exit status: 0 the game ended; 2 a refused command line or script; 3 a script line failed
+(a click found no widget, a file was not written); 1 the game could not start.
+)";
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error) {
+    Options o;
+    bool delayGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name.rfind("--", 0) == 0) {
+            const std::size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                inlineValue = true;
+            }
+        } else if (name != "-h") {
+            *error = name.size() > 1 && name[0] == '-' ? "unknown option '" + name + "' (see --help)"
+                                                       : "unexpected argument '" + name + "' (options start with --)";
+            return false;
+        }
+        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--help", "-h"};
+        bool isFlag = false;
+        for (const char* flag : kFlags) isFlag = isFlag || name == flag;
+        if (isFlag) {
+            if (inlineValue) {
+                *error = name + " takes no value";
+                return false;
+            }
+        } else if (!inlineValue) {
+            static const char* const kValued[] = {
+                "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
+                "--switch-delay", "--script", "--record", "--host-answer", "--host-ad2", "--host-reward"};
+            bool known = false;
+            for (const char* v : kValued) known = known || name == v;
+            if (!known) {
+                *error = "unknown option '" + name + "' (see --help)";
+                return false;
+            }
+            if (i + 1 >= args.size()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        auto bad = [&](const std::string& what) {
+            *error = name + " '" + value + "': " + what;
+            return false;
+        };
+        auto needText = [&]() {
+            if (value.empty()) return bad("needs a non-empty value");
+            return true;
+        };
+
+        if (name == "--headless") {
+            o.headless = true;
+        } else if (name == "--host-silent") {
+            o.host.silent = true;
+        } else if (name == "--report-startup") {
+            o.reportStartup = true;
+        } else if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--assets") {
+            if (!needText()) return false;
+            o.assetsDir = value;
+        } else if (name == "--data-dir") {
+            if (!needText()) return false;
+            o.dataDir = value;
+        } else if (name == "--screenshot") {
+            if (!needText()) return false;
+            o.screenshot = value;
+        } else if (name == "--script") {
+            if (!needText()) return false;
+            o.script = value;
+        } else if (name == "--record") {
+            if (!needText()) return false;
+            o.record = value;
+        } else if (name == "--frames") {
+            if (!readCount(value, &o.frames) || o.frames == 0) return bad("needs a whole number of frames, 1 or more");
+        } else if (name == "--clock") {
+            std::time_t t = 0;
+            if (!eng::clock::parse(value.c_str(), &t)) return bad("needs a local date and time \"YYYY-MM-DD HH:MM:SS\"");
+            o.clock = t;
+            o.clockText = value;
+        } else if (name == "--host-switch") {
+            if (!readInt(value, &o.host.hostSwitch)) return bad("needs a whole number");
+        } else if (name == "--self-switch") {
+            if (!readInt(value, &o.host.selfSwitch)) return bad("needs a whole number");
+        } else if (name == "--switch-delay") {
+            if (!readSeconds(value, &o.host.switchDelaySeconds)) return bad("needs seconds, 0 or more");
+            delayGiven = true;
+        } else if (name == "--host-answer") {
+            if (value == "tap") {
+                o.host.answer = HostAnswer::Tap;
+            } else if (value == "auto") {
+                o.host.answer = HostAnswer::Auto;
+            } else if (value == "none") {
+                o.host.answer = HostAnswer::None;
+            } else {
+                return bad("needs tap, auto or none");
+            }
+            o.hostAnswerGiven = true;
+        } else if (name == "--host-ad2") {
+            if (value == "revive") {
+                o.host.ad2 = Ad2Answer::Revive;
+            } else if (value == "close") {
+                o.host.ad2 = Ad2Answer::Close;
+            } else {
+                return bad("needs revive or close");
+            }
+        } else if (name == "--host-reward") {
+            if (!readInt(value, &o.host.reward)) return bad("needs a whole number of coins");
+        } else {
+            *error = "unknown option '" + name + "' (see --help)";
+            return false;
+        }
+    }
+    if (o.host.silent && delayGiven) {
+        *error = "--host-silent and --switch-delay contradict each other: a silent host never answers";
+        return false;
+    }
+    if (!o.script.empty() && o.script == o.record) {
+        *error = "--record '" + o.record + "' would overwrite the --script it replays";
+        return false;
+    }
+    *out = std::move(o);
+    return true;
+}

@@ -1,0 +1,35 @@
+// The desktop executable's command line: every option of `purrdash --help`, read
+// into one Options value. Nothing here touches the engine: a refused command line
+// is reported before the game starts.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopHost.h"
+
+struct Options {
+    std::string assetsDir;              // "" until defaulted: <executable's folder>/assets
+    std::string dataDir;                // "": the user's data folder
+    bool headless = false;
+    unsigned long frames = 0;           // 0: run until the game exits
+    std::string screenshot;             // written from the last frame
+    std::optional<std::time_t> clock;   // --clock, local time
+    std::string clockText;              // as given
+    HostConfig host;                    // switches, delay, answers
+    bool hostAnswerGiven = false;       // --host-answer on the command line
+    std::string script;
+    std::string record;
+    bool reportStartup = false;
+    bool help = false;
+};
+
+// Reads argv[1..]; false and `error` (one line naming the option) if it is refused:
+// an unknown option, a missing or malformed value, a positional argument, or options
+// that contradict each other. Both "--opt value" and "--opt=value" are taken.
+bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// The text of --help.
+std::string usageText();

@@ -1,0 +1,46 @@
+// Writes a session's input as a script (desktop/Script.h) that replays the run:
+// touches as delivered to the game (a press and release in one frame at one place as
+// "tap", else "down", "move", "up", "cancel"), the back key, and the host callbacks a
+// script sent. The host's own answers are not written: a replay with the same host
+// options makes them again, at the same frames. Each line is written as it happens,
+// so a crash keeps what came before it.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/Script.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Input.h"
+
+class Recorder {
+public:
+    Recorder() = default;
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Creates the file and writes `header`, each of its lines as a comment; false and
+    // `error` if it can't be written.
+    bool open(const std::string& path, const std::vector<std::string>& header, std::string* error);
+    bool isOpen() const { return file_ != nullptr; }
+
+    void touch(unsigned long frame, eng::TouchPhase phase, int touchId, eng::Vec2 location);
+    void key(unsigned long frame, eng::KeyCode code, bool pressed);   // the back key only
+    void host(unsigned long frame, const std::string& callback, int value);
+    // Writes what is held back and the closing comments; the file is complete.
+    void close(const std::vector<std::string>& footer);
+
+    const std::vector<std::string>& lines() const { return lines_; }   // the event lines written
+
+private:
+    void flushHeld();
+    void write(const ScriptEvent& event);
+    void comment(const std::string& text);
+
+    std::FILE* file_ = nullptr;
+    std::optional<ScriptEvent> held_;   // a press waiting for a release in the same frame
+    std::vector<std::string> lines_;
+};

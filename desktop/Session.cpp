@@ -1,0 +1,250 @@
+#include "desktop/Session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "desktop/DesktopHost.h"
+#include "desktop/Recorder.h"
+#include "desktop/Script.h"
+#include "desktop/ScriptRunner.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlAudio.h"
+#include "engine/scene/Director.h"
+#include "engine/settings/Settings.h"
+#include "game/app/AppDelegate.h"
+#include "game/state/HostBridge.h"
+
+namespace {
+
+// Taken while the program's statics start, before main: the start-up report counts from here
+// (and, coarser, from the process start the kernel noted).
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string executablePath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "purrdash";
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string formatLocal(std::time_t t) {
+    std::tm local{};
+    char buf[32] = "";
+    if (localtime_r(&t, &local)) std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
+std::string quoted(const std::string& s) {
+    if (!s.empty() && s.find_first_of(" \t\"'$\\`*?") == std::string::npos) return s;
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The options that shape the run, as a command line that replays a recorded script.
+std::string replayCommand(const Options& o, std::time_t clockStart, const std::string& script) {
+    std::string cmd = quoted(executablePath()) + " --headless";
+    if (!o.assetsDir.empty()) cmd += " --assets " + quoted(o.assetsDir);
+    cmd += " --clock " + quoted(formatLocal(clockStart));
+    cmd += " --host-switch " + std::to_string(o.host.hostSwitch);
+    cmd += " --self-switch " + std::to_string(o.host.selfSwitch);
+    if (o.host.silent) {
+        cmd += " --host-silent";
+    } else if (o.host.switchDelaySeconds > 0) {
+        char delay[32];
+        std::snprintf(delay, sizeof delay, "%.17g", o.host.switchDelaySeconds);
+        cmd += std::string(" --switch-delay ") + delay;
+    }
+    const char* answers[] = {"tap", "auto", "none"};
+    cmd += std::string(" --host-answer ") + answers[static_cast<int>(o.host.answer)];
+    cmd += std::string(" --host-ad2 ") + (o.host.ad2 == Ad2Answer::Revive ? "revive" : "close");
+    cmd += " --host-reward " + std::to_string(o.host.reward);
+    cmd += " --script " + quoted(script);
+    return cmd;
+}
+
+// Milliseconds since the kernel started this process (its clock ticks: 10 ms steps).
+double msSinceProcessStart() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // Field 22 (starttime) counts after the command name, which ends at the last ')'.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1;
+    unsigned long long start = 0;
+    int field = 2;
+    for (++p; *p && field < 22; ++p) {
+        if (*p == ' ') ++field;
+    }
+    if (std::sscanf(p, "%llu", &start) != 1) return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double bootMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return bootMs - static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void reportStartup() {
+    using namespace std::chrono;
+    const double sinceMain = duration<double, std::milli>(steady_clock::now() - kProgramStart).count();
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    std::printf("startup: first frame drawn %.1f ms after the program started (%.0f ms after the process "
+                "started, in 10 ms steps); epoch %lld.%06ld\n",
+                sinceMain, msSinceProcessStart(), static_cast<long long>(wall.tv_sec), wall.tv_nsec / 1000);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::string defaultAssetsDir() {
+    const std::string exe = executablePath();
+    const std::size_t slash = exe.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/assets";
+}
+
+int runSession(Options o) {
+    // Everything the command line names is checked before the game starts.
+    const std::string assetsGiven = o.assetsDir;
+    if (o.assetsDir.empty()) o.assetsDir = defaultAssetsDir();
+    if (!isFolder(o.assetsDir)) {
+        std::fprintf(stderr, "purrdash: --assets '%s' is not a folder%s\n", o.assetsDir.c_str(),
+                     assetsGiven.empty() ? " (the default beside the executable: build the assets first)" : "");
+        return 2;
+    }
+    std::vector<ScriptEvent> events;
+    if (!o.script.empty()) {
+        std::vector<std::string> errors;
+        if (!loadScript(o.script, &events, &errors)) {
+            for (const std::string& e : errors) std::fprintf(stderr, "purrdash: %s\n", e.c_str());
+            std::fprintf(stderr, "purrdash: the script is refused; nothing was run\n");
+            return 2;
+        }
+    }
+
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setAssetRoot(o.assetsDir);
+    files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir() : o.dataDir);
+
+    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless});
+    if (!platform) {
+        std::fprintf(stderr, "purrdash: neither a window nor an offscreen surface could be made\n");
+        return 1;
+    }
+    const bool headless = platform->isHeadless();
+    const bool scripted = !o.script.empty() || !o.record.empty();
+    if (!o.hostAnswerGiven) o.host.answer = headless || !o.script.empty() ? HostAnswer::Auto : HostAnswer::Tap;
+    // Frames and the clock that the replay of this run will see.
+    const bool frameClock = headless || scripted;
+    platform->setFixedStep(scripted);
+    const std::time_t clockStart = o.clock ? *o.clock : std::time(nullptr);
+    if (frameClock) {
+        eng::clock::setFixed(clockStart);
+    } else if (o.clock) {
+        eng::clock::setStart(*o.clock);
+    }
+
+    Recorder recorder;
+    if (!o.record.empty()) {
+        std::string error;
+        const std::vector<std::string> header = {
+            "Purrdash session recorded " + formatLocal(std::time(nullptr)) + " with --clock \"" +
+                formatLocal(clockStart) + "\".",
+            "FRAME VERB ARGS, frames since start, design units (purrdash --help).",
+            "The player's data at the start is part of the run (data dir '" + files.getDataDir() + "'):",
+            "replay from a data dir in the same state (record and replay each with a fresh --data-dir).",
+            "replay: " + replayCommand(o, clockStart, o.record),
+        };
+        if (!recorder.open(o.record, header, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
+
+    eng::SdlAudio sdlAudio;
+    if (!headless && sdlAudio.open()) eng::Audio::setBackend(&sdlAudio);
+
+    DesktopHost host(o.host);
+    HostBridge::set(&host);
+
+    eng::Director& director = eng::Director::getInstance();
+    if (recorder.isOpen()) {
+        director.setInputObservers(
+            [&](eng::TouchPhase phase, int id, eng::Vec2 at) { recorder.touch(director.getFrameCount(), phase, id, at); },
+            [&](eng::KeyCode code, bool pressed) { recorder.key(director.getFrameCount(), code, pressed); });
+    }
+
+    AppDelegate* app = AppDelegate::create();
+    platform->setBackgroundCallback([app] { app->applicationDidEnterBackground(); });
+    platform->setForegroundCallback([app] { app->applicationWillEnterForeground(); });
+    app->applicationDidFinishLaunching();
+
+    ScriptRunner runner(std::move(events), platform.get());
+    if (recorder.isOpen()) {
+        runner.setHostObserver(
+            [&](unsigned long frame, const std::string& callback, int value) { recorder.host(frame, callback, value); });
+    }
+
+    bool reported = false;
+    bool hooked = false;
+    unsigned long hookedFrame = 0, clockFrame = 0;
+    platform->runLoop(o.frames, [&](unsigned long) {
+        const unsigned long frame = director.getFrameCount();
+        if (hooked && frame == hookedFrame) return;   // a frame that was not stepped
+        hooked = true;
+        hookedFrame = frame;
+        if (frame >= 1 && o.reportStartup && !reported) {
+            reportStartup();
+            reported = true;
+        }
+        if (frameClock) {
+            eng::clock::advance(static_cast<double>(frame - clockFrame) * director.getAnimationInterval());
+            clockFrame = frame;
+        }
+        host.tick();
+        runner.runFrame(frame);
+    });
+    const unsigned long framesRun = director.getFrameCount();
+    if (o.reportStartup && !reported && framesRun >= 1) reportStartup();
+
+    int status = 0;
+    if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;
+    if (runner.getFailures() > 0) status = 3;
+    if (runner.getRemaining() > 0) {
+        ENG_LOGI("script", "%zu events after the last frame (%lu) were not run", runner.getRemaining(), framesRun);
+    }
+    if (recorder.isOpen()) {
+        recorder.close({"ended after " + std::to_string(framesRun) + " frames; to stop the replay there too:",
+                        "replay: " + replayCommand(o, clockStart, o.record) + " --frames " + std::to_string(framesRun)});
+    }
+
+    // The scene leaves the stage as at any scene change (dialogs still tell the host),
+    // then the host, the store, the audio and the window go.
+    director.setInputObservers(nullptr, nullptr);
+    director.reset();
+    HostBridge::set(nullptr);
+    eng::Settings::getInstance().close();
+    eng::Audio::setBackend(nullptr);
+    sdlAudio.close();
+    platform.reset();
+    return status;
+}

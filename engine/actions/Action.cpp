@@ -18,8 +18,9 @@ T* autoreleased(T* action) {
     return action;
 }
 
-// Linear blend that lands on exactly `to` at the end, whatever the rounding of to - from.
-float blend(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
+// Linear blend that lands on exactly `to` at the end (t exactly 1), whatever the rounding
+// of to - from; an eased progress past 1 (a back-out or elastic overshoot) goes past `to`.
+float blend(float from, float to, float t) { return t == 1.0f ? to : from + (to - from) * t; }
 
 }  // namespace
 

@@ -1,0 +1,95 @@
+#include "game/menus/NoticeLayer.h"
+
+#include "engine/base/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Text.h"
+#include "game/app/SceneManager.h"
+#include "game/app/UIUtils.h"
+#include "game/state/DataManager.h"
+#include "game/state/GameManager.h"
+
+namespace {
+
+constexpr int kNoticeGift = 6;
+
+template <class T>
+T* widgetIn(eng::Node* root, const char* name, const char* kind) {
+    auto* widget = dynamic_cast<T*>(UIUtils::seekNodeByName(root, name));
+    if (!widget) ENG_LOGW("ui", "NoticeLayer.csb: no %s '%s'", kind, name);
+    return widget;
+}
+
+// Acts on the touch released over the button only; no click sound.
+eng::TouchEventCallback onRelease(std::function<void()> act) {
+    return [act = std::move(act)](eng::Node*, eng::TouchEventType type) {
+        if (type == eng::TouchEventType::Ended) act();
+    };
+}
+
+void setShown(eng::Widget* widget, bool shown) {
+    if (widget) widget->setVisible(shown);
+}
+
+}  // namespace
+
+NoticeLayer* NoticeLayer::create() {
+    auto* layer = new NoticeLayer();
+    layer->init();
+    layer->autorelease();
+    return layer;
+}
+
+bool NoticeLayer::init() {
+    // The plain layer's initialisation only, not the dialog base's.
+    if (!eng::Layer::init()) return false;
+    eng::Node* root = eng::LayoutReader::load("NoticeLayer.csb");   // the reader logs a broken file
+    if (!root) return true;
+    addChild(root);
+    eng::Node* content = root->getChildByName("Panel_content");
+    if (!content) {
+        ENG_LOGW("ui", "NoticeLayer.csb: no panel 'Panel_content' under the root");
+        return true;
+    }
+    // visibleSize is 0 x 0 here (no base init): the panel goes to x 0, where the
+    // layout has it, covering the screen.
+    content->setPositionX(visibleSize.width / 2);
+
+    knowButton = widgetIn<eng::Button>(content, "Button_know", "Button");
+    okButton = widgetIn<eng::Button>(content, "Button_ok", "Button");
+    giftImage = widgetIn<eng::ImageView>(content, "Image_gift", "Image");
+    noticeImage = widgetIn<eng::ImageView>(content, "Image_notice", "Image");
+    closeButton = widgetIn<eng::Button>(content, "Button_close", "Button");
+    tipText = widgetIn<eng::Text>(content, "Text_tip", "Text");
+
+    if (knowButton) knowButton->addTouchEventListener(onRelease([this] { showGiftOffer(); }));
+    if (okButton) {
+        okButton->addTouchEventListener(onRelease([] {
+            DataManager::getInstance()->grantGift(kNoticeGift);
+            SceneManager::getInstance()->removeLayerByName("NoticeLayer");
+        }));
+    }
+    if (closeButton) {
+        closeButton->addTouchEventListener(onRelease([] {
+            SceneManager::getInstance()->removeLayerByName("NoticeLayer");
+            GameManager::getInstance()->showInstl();
+        }));
+    }
+    return true;
+}
+
+void NoticeLayer::showGiftOffer() {
+    setShown(noticeImage, false);
+    setShown(giftImage, true);
+    if (knowButton) {
+        knowButton->setVisible(false);
+        knowButton->setTouchEnabled(false);
+    }
+    for (eng::Button* button : {okButton, closeButton}) {
+        if (!button) continue;
+        button->setVisible(true);
+        button->setTouchEnabled(true);
+    }
+    setShown(tipText, true);
+}

@@ -1,0 +1,103 @@
+// The launch sequence and the trip to the background, on the real engine (headless
+// platform) with the real assets.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+
+#include "engine/files/FileUtils.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/settings/Settings.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/LoadScene.h"
+#include "tests/support/AppFixture.h"
+
+class AppDelegateTest : public AppTest {
+protected:
+    void SetUp() override {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        AppTest::SetUp();
+        eng::FileUtils::getInstance().setSearchPaths({});   // launch sets them
+        eng::SpriteFrameCache::getInstance().clear();
+    }
+    void TearDown() override {
+        eng::Director::getInstance().reset();   // the scene's pictures go before the renderer
+        eng::SpriteFrameCache::getInstance().clear();
+        platform.reset();
+        eng::TextureCache::getInstance().clear();
+        AppTest::TearDown();
+    }
+
+    static LoadScene* loadingLayer() {
+        eng::Scene* scene = eng::Director::getInstance().getRunningScene();
+        return scene && !scene->getChildren().empty() ? dynamic_cast<LoadScene*>(scene->getChildren()[0]) : nullptr;
+    }
+
+    std::unique_ptr<eng::Platform> platform;
+    AppDelegate app;
+};
+
+TEST_F(AppDelegateTest, LaunchConfiguresTheEngineAndStartsLoading) {
+    eng::Director& director = eng::Director::getInstance();
+    director.setFrameSize(600, 800);   // not 9:16: the design area is stretched over it
+    EXPECT_TRUE(app.applicationDidFinishLaunching());
+
+    EXPECT_EQ(director.getVisibleSize(), eng::Size(540, 960));
+    EXPECT_EQ(director.getVisibleOrigin(), eng::Vec2(0, 0));
+    EXPECT_EQ(director.frameToDesign(eng::Vec2(600, 0)), eng::Vec2(540, 960));
+    EXPECT_EQ(director.getAnimationInterval(), static_cast<double>(0.016666668f));
+    EXPECT_EQ(eng::FileUtils::getInstance().getSearchPaths(),
+              (std::vector<std::string>{"music", "img", "ui", "animation", "map", "fruit"}));
+    for (const char* frame : {"dj4.png", "zd1.png"}) {   // from fruit.plist and zhudang0.plist
+        EXPECT_NE(eng::SpriteFrameCache::getInstance().getSpriteFrameByName(frame), nullptr) << frame;
+    }
+    ASSERT_NE(loadingLayer(), nullptr);
+    EXPECT_EQ(MainScene::g_mainScene, nullptr);   // the root scene comes after the loading
+    EXPECT_TRUE(host.calls.empty());              // nothing asks the host before the menu
+}
+
+// Frames drawn with the application in the background do not exist: the bar stops
+// and resumes where it was; the store is made durable on the way out.
+TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndFlushesTheStore) {
+    platform = eng::createPlatform({.headless = true});
+    ASSERT_TRUE(platform);
+    platform->setBackgroundCallback([this] { app.applicationDidEnterBackground(); });
+    platform->setForegroundCallback([this] { app.applicationWillEnterForeground(); });
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    LoadScene* loading = loadingLayer();
+    ASSERT_NE(loading, nullptr);
+
+    const std::string wal = storePath() + "-wal";
+    bool animatingInBackground = true;
+    std::uintmax_t walInBackground = 1;
+    platform->runLoop(180, [&](unsigned long frame) {
+        if (frame == 60) {
+            eng::Settings::getInstance().setInt("coinNum", 42);
+            platform->enterBackground();
+            animatingInBackground = eng::Director::getInstance().isAnimating();
+            walInBackground = std::filesystem::file_size(wal);
+        }
+        if (frame == 120) platform->enterForeground();
+    });
+    EXPECT_FALSE(animatingInBackground);
+    EXPECT_EQ(walInBackground, 0u);               // everything copied into the store file
+    EXPECT_TRUE(eng::Director::getInstance().isAnimating());
+    EXPECT_NEAR(loading->getElapsed(), 2.0f, 1e-4f);   // 120 frames stepped, 60 not
+    EXPECT_EQ(MainScene::g_mainScene, nullptr);
+}
+
+// Launch to the main menu, as the player sees it: four seconds of loading, then the
+// menu with its music and, before the host has answered, the gift dialog.
+TEST_F(AppDelegateTest, LaunchReachesTheMainMenuAfterFourSeconds) {
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    step(241);
+    EXPECT_EQ(eng::Director::getInstance().getRunningScene(), MainScene::g_mainScene);
+    EXPECT_EQ(layersOnScreen(), (std::vector<std::string>{"MainLayer", "GiftLayer"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"startGetSwitch", "showInstl 1", "showBanner", "showGift"}));
+    EXPECT_GE(std::count(audio.calls.begin(), audio.calls.end(), "playMusic menu.mp3 loop"), 1);
+}

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -37,6 +39,11 @@ bool readFloat(const TiXmlAttribute* a, float* out) {
     return true;
 }
 
+void parse(TiXmlDocument* doc, const std::string& text, bool withLines) {
+    doc->SetTabSize(withLines ? 4 : 0);   // 0: no line and column count
+    doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+}
+
 }  // namespace
 
 MapData UIUtils::getMapData(int n) {
@@ -45,26 +52,26 @@ MapData UIUtils::getMapData(int n) {
     MapData level;
     level.id = n;
 
-    eng::FileUtils& files = eng::FileUtils::getInstance();
-    if (!files.exists(file)) {
-        ENG_LOGE(kTag, "level file \"%s\" is missing: level %d has no placements", file, n);
-        return level;
-    }
-    // An unreadable file is logged by the file lookup, with its path.
-    std::optional<std::string> text = files.readText(file);
+    // A missing or unreadable file is logged by the file lookup, with its name.
+    std::optional<std::string> text = eng::FileUtils::getInstance().readText(file);
     if (!text) return level;
 
+    // TinyXML's line count takes a good share of the parse: the normal reading goes
+    // without it, and a file with a fault is read again for the lines in its log lines.
     TiXmlDocument doc;
-    doc.Parse(text->c_str(), nullptr, TIXML_ENCODING_UTF8);
+    parse(&doc, *text, false);
     const TiXmlElement* root = doc.RootElement();
     if (doc.Error() || !root) {
-        std::string why = doc.Error() ? doc.ErrorDesc() : "no root element";
+        TiXmlDocument lined;
+        parse(&lined, *text, true);
+        std::string why = lined.Error() ? lined.ErrorDesc() : "no root element";
         if (!why.empty() && why.back() == '.') why.pop_back();
         ENG_LOGE(kTag, "level file \"%s\" is not well-formed XML (%s, line %d, column %d): level %d has no placements",
-                 file, why.c_str(), doc.ErrorRow(), doc.ErrorCol(), n);
+                 file, why.c_str(), lined.ErrorRow(), lined.ErrorCol(), n);
         return level;
     }
 
+    std::vector<std::pair<int, const char*>> leftOut;   // placement index (from 1), attribute
     int index = 0;
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         ++index;
@@ -88,11 +95,22 @@ MapData UIUtils::getMapData(int n) {
             }
         }
         if (!hasType || !hasX || !hasY) {
-            ENG_LOGW(kTag, "level file \"%s\": placement %d (line %d) has no readable \"%s\"; left out", file, index,
-                     e->Row(), !hasType ? "type" : !hasX ? "x" : "y");
+            leftOut.emplace_back(index, !hasType ? "type" : !hasX ? "x" : "y");
             continue;
         }
         level.placements.push_back(std::move(p));
+    }
+
+    if (!leftOut.empty()) {
+        TiXmlDocument lined;
+        parse(&lined, *text, true);
+        const TiXmlElement* e = lined.RootElement() ? lined.RootElement()->FirstChildElement() : nullptr;
+        int at = 1;
+        for (const auto& [i, attribute] : leftOut) {
+            for (; e && at < i; ++at) e = e->NextSiblingElement();
+            ENG_LOGW(kTag, "level file \"%s\": placement %d (line %d) has no readable \"%s\"; left out", file, i,
+                     e ? e->Row() : 0, attribute);
+        }
     }
     return level;
 }

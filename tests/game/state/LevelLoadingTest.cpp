@@ -56,7 +56,7 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
         const char* xml;        // nullptr: no file
         const char* line;       // expected in the one log line, with the file name
     } cases[] = {
-        {"missing", nullptr, "\"map_7.xml\" is missing"},
+        {"missing", nullptr, "no asset \"map_7.xml\""},
         {"empty", "", "\"map_7.xml\" is not well-formed"},
         {"no root element", "<!-- nothing -->", "\"map_7.xml\" is not well-formed"},
         {"mismatched end tag", "<map><o type=\"4\" x=\"1\" y=\"2\"></p></map>", "\"map_7.xml\" is not well-formed"},
@@ -122,7 +122,7 @@ TEST_F(LevelLoadingTest, TheTableHoldsThirtyLevelsAndLooksUpOnlyValidIds) {
     clearLog();
     data->loadMapData();
     EXPECT_EQ(logLines().size(), 1u);
-    EXPECT_EQ(logCount("\"map_12.xml\" is missing"), 1);
+    EXPECT_EQ(logCount("no asset \"map_12.xml\""), 1);
     for (int n : {1, 2, 11, 13, 30}) {
         MapData level = data->getMapDataByMapId(n);
         EXPECT_EQ(level.id, n);

@@ -6,14 +6,10 @@
 #include "engine/base/Log.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/settings/Settings.h"
+#include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
 #include "game/state/SoundManager.h"
 #include "game/state/Strings.h"
-
-#if __has_include("game/app/SceneManager.h")
-#include "game/app/SceneManager.h"
-#define PURR_HAVE_SCENE_MANAGER 1
-#endif
 
 DataManager* DataManager::dataManager = nullptr;
 
@@ -127,14 +123,10 @@ void DataManager::grantGift(int giftType) {
     }
     // The revive continues the run, so the gift dialog then only closes (navigate false).
     if (revive) eng::NotificationCenter::getInstance().post(GIFT_REVIVE);
-#ifdef PURR_HAVE_SCENE_MANAGER
     SceneManager* scenes = SceneManager::getInstance();
     scenes->closeGiftLayer(navigate);
     scenes->refushGameLayer();
     scenes->refushShopLayer();
-#else
-    (void)navigate;
-#endif
 }
 
 void DataManager::loadMapData() { mapDataList = UIUtils::getAllMapData(); }

@@ -9,6 +9,7 @@
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/settings/Settings.h"
+#include "game/app/SceneManager.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/SoundManager.h"
@@ -29,6 +30,7 @@ void GameTest::resetGameSingletons() {
     DataManager::resetInstanceForTests();
     GameManager::resetInstanceForTests();
     SoundManager::resetInstanceForTests();
+    SceneManager::resetInstanceForTests();
 }
 
 void GameTest::SetUp() {

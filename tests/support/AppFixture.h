@@ -10,7 +10,26 @@
 #include "game/app/MainScene.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/run/GameLayer.h"
+#include "game/state/GameManager.h"
 #include "tests/support/GameFixture.h"
+
+// A layer of any name that counts the refush() calls that reach it (a shop, a tip).
+class CountingLayer : public BaseLayer {
+public:
+    static CountingLayer* create(const char* name) { return makeNamed(new CountingLayer(), name); }
+    void refush() override { ++refushes; }
+    int refushes = 0;
+};
+
+// The run as navigation sees it, counting refush() and showing its pause flag.
+class CountingGameLayer : public GameLayer {
+public:
+    static CountingGameLayer* create() { return makeNamed(new CountingGameLayer(), "GameLayer"); }
+    void refush() override { ++refushes; }
+    bool runPaused() const { return paused; }
+    int refushes = 0;
+};
 
 class AppTest : public GameTest {
 protected:
@@ -75,6 +94,9 @@ protected:
         tap(node);
     }
 
-    // Frames for `seconds` of game time (rounded up to whole frames).
-    void stepSeconds(float seconds) { step(static_cast<int>(seconds * 60.0f + 0.999f)); }
+    // The switches as the host reports them.
+    static void setSwitches(int hostSwitch, int selfSwitch) {
+        GameManager::getInstance()->hostSwitch = hostSwitch;
+        GameManager::getInstance()->selfSwitch = selfSwitch;
+    }
 };

@@ -16,28 +16,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// A layer of any name that counts the refush() calls that reach it.
-class CountingLayer : public BaseLayer {
-public:
-    static CountingLayer* create(const char* name) { return makeNamed(new CountingLayer(), name); }
-    void refush() override { ++refushes; }
-    int refushes = 0;
-};
-
-// The run as the relays see it, counting refush() and showing the pause flag.
-class CountingGameLayer : public GameLayer {
-public:
-    static CountingGameLayer* create() { return makeNamed(new CountingGameLayer(), "GameLayer"); }
-    void refush() override { ++refushes; }
-    bool runPaused() const { return paused; }
-    int refushes = 0;
-};
-
-void setSwitches(int hostSwitch, int selfSwitch) {
-    GameManager::getInstance()->hostSwitch = hostSwitch;
-    GameManager::getInstance()->selfSwitch = selfSwitch;
-}
-
 void arriveAtMainMenu() { SceneManager::getInstance()->addLayer(MainLayer::createLayer()); }
 
 }  // namespace

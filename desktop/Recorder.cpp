@@ -24,9 +24,9 @@ void Recorder::comment(const std::string& text) {
 }
 
 void Recorder::write(const ScriptEvent& event) {
+    if (!file_) return;
     const std::string line = formatScriptEvent(event);
     lines_.push_back(line);
-    if (!file_) return;
     std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);
 }

@@ -1,0 +1,109 @@
+// The executable's options: what each one sets, and what is refused before the game starts.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "desktop/CommandLine.h"
+#include "engine/base/Clock.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
+}
+
+TEST(CommandLineTest, DefaultsShowTheMostOfTheGame) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({}, &o, &error)) << error;
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.frames, 0u);
+    EXPECT_FALSE(o.clock.has_value());
+    EXPECT_EQ(o.host.hostSwitch, 1);
+    EXPECT_EQ(o.host.selfSwitch, 1);
+    EXPECT_EQ(o.host.switchDelaySeconds, 0);
+    EXPECT_FALSE(o.host.silent);
+    EXPECT_FALSE(o.hostAnswerGiven);
+    EXPECT_EQ(o.host.ad2, Ad2Answer::Revive);
+}
+
+TEST(CommandLineTest, ReadsEveryOption) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"--assets", "a", "--data-dir=d", "--headless", "--frames", "120", "--screenshot",
+                                  "s.png", "--clock", "2025-03-10 08:30:00", "--host-switch", "0", "--self-switch=-2",
+                                  "--switch-delay", "2.5", "--script", "in.txt", "--record", "out.txt",
+                                  "--host-answer", "none", "--host-ad2", "close", "--host-reward", "7",
+                                  "--report-startup"},
+                                 &o, &error))
+        << error;
+    std::time_t expected = 0;
+    ASSERT_TRUE(eng::clock::parse("2025-03-10 08:30:00", &expected));
+    EXPECT_EQ(o.assetsDir, "a");
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120u);
+    EXPECT_EQ(o.screenshot, "s.png");
+    EXPECT_EQ(o.clock, expected);
+    EXPECT_EQ(o.host.hostSwitch, 0);
+    EXPECT_EQ(o.host.selfSwitch, -2);
+    EXPECT_DOUBLE_EQ(o.host.switchDelaySeconds, 2.5);
+    EXPECT_EQ(o.script, "in.txt");
+    EXPECT_EQ(o.record, "out.txt");
+    EXPECT_EQ(o.host.answer, HostAnswer::None);
+    EXPECT_TRUE(o.hostAnswerGiven);
+    EXPECT_EQ(o.host.ad2, Ad2Answer::Close);
+    EXPECT_EQ(o.host.reward, 7);
+    EXPECT_TRUE(o.reportStartup);
+
+    ASSERT_TRUE(parseCommandLine({"--host-silent", "-h"}, &o, &error)) << error;
+    EXPECT_TRUE(o.host.silent);
+    EXPECT_TRUE(o.help);
+}
+
+TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
+    const struct {
+        const char* args;
+        const char* message;
+    } kCases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"--headless -x", "unknown option '-x'"},
+        {"level.txt", "unexpected argument 'level.txt'"},
+        {"--frames", "--frames needs a value"},
+        {"--frames 0", "--frames '0'"},
+        {"--frames -3", "--frames '-3'"},
+        {"--frames 12x", "--frames '12x'"},
+        {"--frames=", "--frames ''"},
+        {"--clock 2025-02-30", "--clock '2025-02-30'"},
+        {"--host-switch one", "--host-switch 'one'"},
+        {"--switch-delay -1", "--switch-delay '-1'"},
+        {"--switch-delay nan", "--switch-delay 'nan'"},
+        {"--host-answer maybe", "needs tap, auto or none"},
+        {"--host-ad2 later", "needs revive or close"},
+        {"--host-reward lots", "--host-reward 'lots'"},
+        {"--headless=yes", "--headless takes no value"},
+        {"--script=", "--script '': needs a non-empty value"},
+        {"--host-silent --switch-delay 1", "contradict"},
+        {"--script s.txt --record s.txt", "would overwrite"},
+    };
+    for (const auto& c : kCases) {
+        Options o;
+        std::string error;
+        EXPECT_FALSE(parseCommandLine(split(c.args), &o, &error)) << c.args;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.args << " gave: " << error;
+    }
+}
+
+TEST(CommandLineTest, ClockWithItsSpaceAsOneArgument) {
+    // The usual shell form: --clock "2025-03-10 08:30:00" is one argument.
+    Options o;
+    std::string error;
+    EXPECT_TRUE(parseCommandLine({"--clock", "2025-03-10 08:30:00"}, &o, &error)) << error;
+    EXPECT_FALSE(parseCommandLine({"--clock", "2025-03-10", "08:30:00"}, &o, &error));
+    EXPECT_NE(error.find("--clock '2025-03-10'"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Scene dumps as JSON, and the widget lookup behind a script's "click NAME".
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include "desktop/SceneDump.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Text.h"
+#include "tests/support/GameFixture.h"
+
+namespace {
+
+using SceneDumpTest = GameTest;
+
+const rapidjson::Value& child(const rapidjson::Value& node, rapidjson::SizeType i) {
+    return node["children"][i];
+}
+
+TEST_F(SceneDumpTest, EveryNodeWithItsStatePictureAndText) {
+    eng::Scene* scene = runScene();
+    eng::Layer* menu = eng::Layer::create();
+    scene->addChild(menu, 0, "MainLayer");
+    eng::ImageView* bg = eng::ImageView::create("bg_menu.png");
+    bg->setName("img_bg");
+    bg->setPosition(10.123456f, -4.5f);
+    bg->setScale(0.5f, 2.0f);
+    bg->setOpacity(128);
+    bg->setVisible(false);
+    menu->addChild(bg);
+    eng::Button* ok = eng::Button::create("btn_ok.png", "btn_ok_p.png");
+    ok->setName("btn_ok");
+    ok->setTitleText("OK");
+    menu->addChild(ok);
+    eng::Button* off = eng::Button::create("btn_x.png");
+    off->setName("btn_x");
+    off->setEnabled(false);
+    menu->addChild(off);
+    eng::Text* tip = eng::Text::create("Two of each prop");
+    tip->setName("Text_tip");
+    menu->addChild(tip, -1);   // drawn first, so dumped first
+    eng::Sprite* cat = eng::Sprite::create("img_prop_1.png");
+    cat->setName("cat");
+    scene->addChild(cat);
+
+    rapidjson::Document doc;
+    const std::string text = dumpScene(nullptr, 42);
+    ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError()) << text;
+    EXPECT_EQ(doc["frame"].GetUint64(), 42u);
+    const rapidjson::Value& root = doc["scene"];
+    EXPECT_STREQ(root["kind"].GetString(), "Scene");
+    EXPECT_EQ(root["width"].GetInt(), 540);
+    ASSERT_EQ(root["children"].Size(), 2u);
+
+    const rapidjson::Value& layer = child(root, 0);
+    EXPECT_STREQ(layer["name"].GetString(), "MainLayer");
+    EXPECT_STREQ(layer["kind"].GetString(), "Layer");
+    ASSERT_EQ(layer["children"].Size(), 4u);
+    const char* keys[] = {"name", "kind", "visible", "touchable", "x", "y", "width", "height",
+                          "scaleX", "scaleY", "opacity", "children"};
+    for (const rapidjson::Value& n : layer["children"].GetArray()) {
+        for (const char* key : keys) EXPECT_TRUE(n.HasMember(key)) << n["name"].GetString() << " " << key;
+    }
+
+    const rapidjson::Value& t = child(layer, 0);
+    EXPECT_STREQ(t["name"].GetString(), "Text_tip");
+    EXPECT_STREQ(t["kind"].GetString(), "Text");
+    EXPECT_STREQ(t["text"].GetString(), "Two of each prop");
+    EXPECT_FALSE(t.HasMember("picture"));
+
+    const rapidjson::Value& img = child(layer, 1);
+    EXPECT_STREQ(img["kind"].GetString(), "Image");
+    EXPECT_FALSE(img["visible"].GetBool());
+    EXPECT_FALSE(img["touchable"].GetBool());
+    EXPECT_DOUBLE_EQ(img["x"].GetDouble(), 10.123);   // three decimals
+    EXPECT_DOUBLE_EQ(img["y"].GetDouble(), -4.5);
+    EXPECT_DOUBLE_EQ(img["scaleX"].GetDouble(), 0.5);
+    EXPECT_EQ(img["scaleY"].GetInt(), 2);
+    EXPECT_EQ(img["opacity"].GetInt(), 128);
+    EXPECT_STREQ(img["picture"].GetString(), "bg_menu.png");
+    EXPECT_FALSE(img.HasMember("text"));
+
+    const rapidjson::Value& button = child(layer, 2);
+    EXPECT_STREQ(button["kind"].GetString(), "Button");
+    EXPECT_TRUE(button["touchable"].GetBool());
+    EXPECT_STREQ(button["picture"].GetString(), "btn_ok.png");
+    EXPECT_STREQ(button["text"].GetString(), "OK");
+    EXPECT_FALSE(child(layer, 3)["touchable"].GetBool());   // disabled
+
+    const rapidjson::Value& sprite = child(root, 1);
+    EXPECT_STREQ(sprite["kind"].GetString(), "Sprite");
+    EXPECT_STREQ(sprite["picture"].GetString(), "img_prop_1.png");
+    EXPECT_FALSE(sprite["touchable"].GetBool());
+
+    eng::Director::getInstance().reset();
+    ASSERT_FALSE(doc.Parse(dumpScene(nullptr, 0).c_str()).HasParseError());
+    EXPECT_TRUE(doc["scene"].IsNull());
+}
+
+TEST_F(SceneDumpTest, ClickFindsTheTopmostVisibleWidgetOfThatName) {
+    eng::Scene* scene = runScene();
+    auto panel = [](const char* name) {
+        eng::Panel* p = eng::Panel::create();
+        p->setName(name);
+        return p;
+    };
+    eng::Node* low = eng::Node::create();
+    eng::Node* mid = eng::Node::create();
+    eng::Node* high = eng::Node::create();
+    scene->addChild(mid, 0);
+    scene->addChild(low, -1);
+    scene->addChild(high, 5);
+    eng::Panel* lowOk = panel("ok");
+    low->addChild(lowOk);
+    eng::Panel* midOk = panel("ok");
+    mid->addChild(midOk);
+    eng::Panel* highOk = panel("ok");
+    high->addChild(highOk);
+    eng::Node* plain = eng::Node::create();   // not a widget: never clicked
+    scene->addChild(plain, 9, "ok");
+    eng::Panel* hiddenParent = panel("dialog");
+    hiddenParent->setVisible(false);
+    scene->addChild(hiddenParent, 8);
+    hiddenParent->addChild(panel("ok"));
+
+    EXPECT_EQ(findTopmostWidget(scene, "ok"), highOk);
+    highOk->setVisible(false);
+    EXPECT_EQ(findTopmostWidget(scene, "ok"), midOk);
+    mid->setVisible(false);
+    EXPECT_EQ(findTopmostWidget(scene, "ok"), lowOk);
+    EXPECT_EQ(findTopmostWidget(scene, "cancel"), nullptr);
+    EXPECT_EQ(findTopmostWidget(nullptr, "ok"), nullptr);
+
+    // A widget is drawn after its children below zero and before the others.
+    eng::Panel* outer = panel("same");
+    scene->addChild(outer, 20);
+    eng::Panel* under = panel("same");
+    outer->addChild(under, -1);
+    EXPECT_EQ(findTopmostWidget(scene, "same"), outer);
+    eng::Panel* over = panel("same");
+    outer->addChild(over, 1);
+    EXPECT_EQ(findTopmostWidget(scene, "same"), over);
+}
+
+TEST_F(SceneDumpTest, ClickPointIsTheCentreInDesignUnits) {
+    eng::Scene* scene = runScene();
+    eng::Layer* layer = eng::Layer::create();
+    layer->setPosition(10, 20);
+    layer->setScale(2);
+    scene->addChild(layer);
+    eng::Panel* box = eng::Panel::create();   // anchored at its bottom-left corner
+    box->setContentSize({100, 40});
+    box->setPosition(50, 60);
+    layer->addChild(box);
+    const eng::Vec2 centre = worldCentre(box);
+    EXPECT_FLOAT_EQ(centre.x, 10 + 2 * (50 + 50));
+    EXPECT_FLOAT_EQ(centre.y, 20 + 2 * (60 + 20));
+}
+
+}  // namespace

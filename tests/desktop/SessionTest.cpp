@@ -1,0 +1,122 @@
+// The executable from outside, as a person, a bug report or a check drives it: a recorded
+// session replays to the same scene and pixels, a bad script is refused before the game
+// starts, and the back key on the main menu ends the game cleanly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/purr-session-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // Runs a shell command line; returns its exit status, its stderr in `err`.
+    int shell(const std::string& command) {
+        const int rc = std::system((command + " >/dev/null 2>" + path("stderr.txt")).c_str());
+        err = readFile(path("stderr.txt"));
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    int purrdash(const std::string& args) {
+        return shell(std::string(PURR_EXECUTABLE) + " --headless --assets " + PURR_TEST_ASSETS + " " + args);
+    }
+
+    std::string err;
+
+private:
+    std::string dir_;
+};
+
+TEST_F(SessionTest, ARecordedSessionReplaysToTheSameSceneAndPixels) {
+    // The main menu comes at frame 240, after the loading scene's four seconds.
+    writeFile(path("in.txt"),
+              "240 down 100 200\n"
+              "243 move 120 220\n"
+              "245 up 120 220\n"
+              "262 tap 270 700   # on the interstitial's placeholder\n"
+              "280 click btn_start\n"
+              "285 host reward 25\n"
+              "300 tap 100 500\n"
+              "330 dump " + path("first.json") + "\n");
+    ASSERT_EQ(purrdash("--frames 331 --data-dir " + path("data1") + " --script " + path("in.txt") + " --record " +
+                       path("rec.txt") + " --screenshot " + path("first.png")),
+              0)
+        << err;
+
+    const std::string record = readFile(path("rec.txt"));
+    for (const char* line : {"\n240 down 100 200\n243 move 120 220\n245 up 120 220\n262 tap 270 700\n280 tap ",
+                             "\n285 host reward 25\n300 tap 100 500\n# ended after 331 frames"}) {
+        EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
+    }
+    EXPECT_EQ(record.find("dump"), std::string::npos);   // outputs are not input
+    const std::string first = readFile(path("first.json"));
+    EXPECT_NE(first.find("\"name\": \"GameLayer\""), std::string::npos) << "the click started no run";
+
+    // The footer's command replays it (its clock is the recorded one), from fresh data too.
+    const std::size_t at = record.rfind("# replay: ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string replay = record.substr(at + 10, record.find('\n', at) - at - 10);
+    EXPECT_NE(replay.find("--clock"), std::string::npos);
+    EXPECT_NE(replay.find("--frames 331"), std::string::npos);
+    writeFile(path("rec.txt"), record + "330 dump " + path("second.json") + "\n");
+    ASSERT_EQ(shell(replay + " --data-dir " + path("data2") + " --screenshot " + path("second.png")), 0) << err;
+
+    EXPECT_EQ(readFile(path("second.json")), first);
+    const std::string png = readFile(path("first.png"));
+    EXPECT_EQ(png.rfind("\x89PNG", 0), 0u);
+    EXPECT_TRUE(readFile(path("second.png")) == png) << "the replay drew other pixels";
+}
+
+TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
+    writeFile(path("bad.txt"), "# taps\n240 tap 10 10\n250 tap ten 10\n260 jump\n");
+    EXPECT_EQ(purrdash("--data-dir " + path("data") + " --script " + path("bad.txt")), 2);
+    EXPECT_NE(err.find("bad.txt:3: tap needs X Y"), std::string::npos) << err;
+    EXPECT_NE(err.find("bad.txt:4: unknown verb 'jump'"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
+
+    EXPECT_EQ(purrdash("--frames 10 --fast"), 2);
+    EXPECT_NE(err.find("unknown option '--fast'"), std::string::npos) << err;
+}
+
+TEST_F(SessionTest, BackOnTheMainMenuExitsCleanlyAndAFailedLineSetsTheStatus) {
+    writeFile(path("exit.txt"),
+              "250 click no_such_widget\n"
+              "300 back\n"
+              "400 dump " + path("late.json") + "\n");
+    EXPECT_EQ(purrdash("--frames 600 --data-dir " + path("data") + " --script " + path("exit.txt")), 3) << err;
+    EXPECT_NE(err.find("line 1 (frame 250): click: no visible widget named 'no_such_widget'"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("exitGame: callExit"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(path("late.json"))) << "the game went on after exitGame";
+    EXPECT_TRUE(fs::exists(path("data/settings.db")));
+}
+
+}  // namespace

@@ -75,19 +75,19 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndFlushesTheStore) {
     const std::string wal = storePath() + "-wal";
     bool animatingInBackground = true;
     std::uintmax_t walInBackground = 1;
-    platform->runLoop(180, [&](unsigned long frame) {
-        if (frame == 60) {
+    platform->runLoop(90, [&](unsigned long frame) {
+        if (frame == 30) {
             eng::Settings::getInstance().setInt("coinNum", 42);
             platform->enterBackground();
             animatingInBackground = eng::Director::getInstance().isAnimating();
             walInBackground = std::filesystem::file_size(wal);
         }
-        if (frame == 120) platform->enterForeground();
+        if (frame == 60) platform->enterForeground();
     });
     EXPECT_FALSE(animatingInBackground);
     EXPECT_EQ(walInBackground, 0u);               // everything copied into the store file
     EXPECT_TRUE(eng::Director::getInstance().isAnimating());
-    EXPECT_NEAR(loading->getElapsed(), 2.0f, 1e-4f);   // 120 frames stepped, 60 not
+    EXPECT_NEAR(loading->getElapsed(), 1.0f, 1e-4f);   // 60 frames stepped, 30 not
     EXPECT_EQ(MainScene::g_mainScene, nullptr);
 }
 

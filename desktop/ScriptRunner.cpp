@@ -60,7 +60,7 @@ void ScriptRunner::run(const ScriptEvent& e, unsigned long frame) {
         case ScriptVerb::BackDown: director.queueKey(eng::KeyCode::Back, true); break;
         case ScriptVerb::BackUp: director.queueKey(eng::KeyCode::Back, false); break;
         case ScriptVerb::Host:
-            ENG_LOGI(kTag, "line %d (frame %lu): host %s %d", e.line, frame, e.text.c_str(), e.value);
+            ENG_LOGI(kTag, "line %d: %s", e.line, formatScriptEvent(e).c_str());
             if (onHost_) onHost_(frame, e.text, e.value);
             HostCallbackNames::invoke(e.text, e.value);
             break;

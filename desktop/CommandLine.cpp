@@ -38,7 +38,7 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
   --assets DIR          the packaged assets (default: the assets folder beside the executable)
   --data-dir DIR        where the player's data (settings.db) lives (default: the user's data folder)
   --headless            no window and no audio device; frames run as fast as the machine allows
-  --frames N            quit after N frames
+  --frames N            quit after N frames (without it the game runs until it exits)
   --screenshot FILE     write the last frame as PNG when the game ends
   --clock "YYYY-MM-DD HH:MM:SS"
                         the game's wall clock starts there (local time); seeds and daily resets follow it

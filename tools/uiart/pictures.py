@@ -4,10 +4,9 @@ and the pictures the game loads by name (assets/art/img).
 PICTURES maps a picture name (without .png) to (folder, width, height, svg body).
 """
 
-from svg import (CORAL, CREAM, FROST, GOLD, GRAPE, LEAF, NIGHT, NINJA, OUT, PEAR, POISON, PROP_DRAW,
-                 STONE, TEAL, WHITE, WOOD, banana, block, card, cat_head, chest, circle, coin, coin_pile,
-                 disc, ellipse, fruit_strawberry, g, gift_box, helmet, icon, lines, path, pear, poison,
-                 poly, ribbon, rrect, shine, slab, snowflake, sparkle, text, windmill)
+from svg import (CORAL, CREAM, GOLD, LEAF, NIGHT, NINJA, OUT, PROP_DRAW, STONE, TEAL, WHITE, beam, card, cat,
+                 chest, circle, coin, coin_pile, disc, g, gift_box, icon, lines, path, pillar, poison, ribbon, rrect,
+                 shapes, slab, sparkle, strawberry, text, windmill)
 
 PICTURES = {}
 
@@ -154,25 +153,19 @@ def teach_frame(w, h, title):
             + text(w / 2, 40, title, 26, fill=CORAL[0], line=4))
 
 
-def wall(x, y, w, h):
-    return (rrect(x, y, w, h, 4, WOOD[0], 3) + rrect(x + 3, y + 3, w * 0.35, h - 6, 2, WOOD[1])
-            + "".join(path(f"M{x + 2:g},{y + yy:g} L{x + w - 2:g},{y + yy:g}", "none",
-                           extra=f'stroke="{WOOD[2]}" stroke-width="2"') for yy in range(30, int(h), 40)))
-
-
 img("tom058", 400, 290,
     teach_frame(400, 290, "How to play")
     # the track with a leap
-    + wall(20, 56, 22, 220) + wall(158, 56, 22, 220)
+    + pillar(20, 56, 22, 220) + pillar(158, 56, 22, 220)
     + path("M52,230 Q100,120 148,150", "none",
            extra=f'stroke="{WHITE}" stroke-width="5" stroke-dasharray="3 10" stroke-linecap="round"')
     + path("M140,140 L152,152 L136,158 Z", WHITE, 2)
-    + cat_head(60, 236, 40) + cat_head(140, 120, 40)
+    + cat(62, 236, 48) + cat(134, 118, 50, flip=True)
     + circle(100, 200, 20, CORAL[0], 3) + icon("play", 100, 200, 22) + text(100, 250, "TAP", 16, fill=CORAL[0], line=3)
     # what to do
-    + fruit_strawberry(222, 82, 34) + text(250, 80, "=", 22, fill=OUT, line=0) + coin(282, 74, 13)
+    + strawberry(222, 80, 40) + text(250, 80, "=", 22, fill=OUT, line=0) + coin(282, 74, 13)
     + text(300, 82, "coins", 20, fill=NIGHT[0], line=0, anchor="start")
-    + block(222, 150, 36, 30) + poison(270, 150, 34)
+    + beam(222, 151, 50) + poison(272, 150, 38)
     + path("M198,126 L296,176 M296,126 L198,176", "none",
            extra=f'stroke="{CORAL[0]}" stroke-width="6" stroke-linecap="round" opacity="0.9"')
     + text(300, 158, "avoid!", 20, fill=CORAL[2], line=0, anchor="start")
@@ -187,9 +180,9 @@ for i in range(1, 5):
     col, row = (i - 1) % 2, (i - 1) // 2
     x, y = 20 + col * 186, 62 + row * 108
     body += rrect(x, y, 176, 98, 16, WHITE, 2.5, extra='opacity="0.85"')
-    body += PROP_DRAW[i](x + 40, y + 46, 56)
-    body += text(x + 76, y + 42, PROP_TEXT[i][0], 19, fill=CORAL[0], line=0, anchor="start")
-    body += text(x + 76, y + 68, PROP_TEXT[i][1], 14, fill=NIGHT[0], line=0, anchor="start", bold=False)
+    body += PROP_DRAW[i](x + 37, y + 48, 54)
+    body += text(x + 70, y + 42, PROP_TEXT[i][0], 19, fill=CORAL[0], line=0, anchor="start")
+    body += text(x + 70, y + 68, PROP_TEXT[i][1], 14, fill=NIGHT[0], line=0, anchor="start", bold=False)
 img("img_bigGift", 400, 290, body)
 
 # --- prop pictures ("img_prop_%d.png") and the prop slot of the HUD ---------------
@@ -205,40 +198,36 @@ ui("slot_bar", 74, 12, rrect(0, 0, 74, 12, 6, GOLD[0]) + rrect(4, 2, 52, 4, 2, G
 
 # --- the loading screen, the main menu -------------------------------------------
 
-def sunset_bg(w=540, h=960):
-    out = ['<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
-           '<stop offset="0" stop-color="#1D2B53"/><stop offset="0.45" stop-color="#7E4A7A"/>'
-           '<stop offset="0.72" stop-color="#FF7A59"/><stop offset="1" stop-color="#FFC94A"/>'
-           '</linearGradient><radialGradient id="sun" cx="0.5" cy="0.5" r="0.5">'
-           '<stop offset="0" stop-color="#FFF4E0"/><stop offset="0.6" stop-color="#FFE27A"/>'
-           '<stop offset="1" stop-color="#FFC94A" stop-opacity="0"/></radialGradient></defs>',
-           f'<rect width="{w}" height="{h}" fill="url(#sky)"/>',
-           circle(270, 690, 150, "url(#sun)"), circle(270, 690, 70, "#FFF4E0", extra='opacity="0.9"')]
-    # stars in the night part
+def dusk_bg(w=540, h=960):
+    """The run's grove at dusk behind the run's own pillars: the sun going down
+    behind the bamboo, the first stars over it."""
+    out = ['<defs><linearGradient id="dusk" x1="0" y1="0" x2="0" y2="1">'
+           '<stop offset="0" stop-color="#1D2B53"/><stop offset="0.42" stop-color="#3F3F74"/>'
+           '<stop offset="0.7" stop-color="#8A4C78"/><stop offset="0.84" stop-color="#5E3866"/>'
+           '<stop offset="1" stop-color="#26244A"/></linearGradient>'
+           '<radialGradient id="sun" cx="0.5" cy="0.5" r="0.5">'
+           '<stop offset="0" stop-color="#FFE9C4"/><stop offset="0.35" stop-color="#FFB38A" stop-opacity="0.8"/>'
+           '<stop offset="1" stop-color="#FF7A59" stop-opacity="0"/></radialGradient></defs>']
+    back = shapes.grove_back(shapes.GROVE_DUSK, sky="url(#dusk)")
+    # the sun sits between the sky and the stalks: split the back grove after its glows
+    cut = back.index("<rect x=")
+    out.append(back[:cut])
     for x, y, r in ((80, 60, 3), (150, 130, 2), (420, 80, 3), (360, 170, 2), (470, 240, 2), (60, 230, 2),
                     (250, 40, 2), (300, 110, 3), (120, 330, 2), (430, 360, 2)):
         out.append(sparkle(x, y, r * 2.5, "#FFF4E0"))
-    # far hills and pagoda roofs, near hills
-    out.append(path("M0,760 Q90,690 180,740 Q270,680 360,735 Q450,690 540,730 L540,960 L0,960 Z",
-                    "#B4506A", extra='opacity="0.85"'))
-    out.append(path("M0,820 Q120,770 260,815 Q400,860 540,800 L540,960 L0,960 Z", "#5B2E5C"))
-    out.append(path("M0,890 Q160,850 300,885 Q430,915 540,880 L540,960 L0,960 Z", NIGHT[0]))
-    # bamboo walls at both edges, as in a run
-    for x in (0, 492):
-        out.append(rrect(x - 4 if x == 0 else x, -10, 52, h + 20, 0, "#4E8C3A"))
-        out.append(rrect(x + 8, -10, 12, h + 20, 0, "#7CC35A", extra='opacity="0.8"'))
-        for yy in range(40, h, 120):
-            out.append(rrect(x - 4 if x == 0 else x, yy, 52, 8, 3, "#2F5E28"))
-        out.append(path(f"M{48 if x == 0 else 492},-10 L{48 if x == 0 else 492},{h + 10}", "none",
-                        extra=f'stroke="{OUT}" stroke-width="4"'))
+    out.append(circle(270, 660, 230, "url(#sun)") + circle(270, 660, 64, "#FFE9C4", extra='opacity="0.85"'))
+    out.append(back[cut:])
+    out.append(shapes.grove_front(shapes.GROVE_DUSK))
+    # the walls of the run, 48 wide at both edges
+    out.append(g(pillar(0, 0, 48, h)) + g(pillar(0, 0, 48, h), tx=w - 48))
     return "".join(out)
 
 
-ui("bg_menu", 540, 960, sunset_bg())
+ui("bg_menu", 540, 960, dusk_bg())
 
 
 def logo(w, h):
-    out = [cat_head(w / 2, 92, 150)]
+    out = [cat(w / 2, 84, 168)]
     out.append(text(w / 2 + 3, 227, "PURRDASH", 66, fill=GOLD[2], line=10))
     out.append(text(w / 2, 224, "PURRDASH", 66, fill=GOLD[0], line=0))
     out.append(ribbon(w / 2, 268, 270, 40, "ninja cat run", col=CORAL, size=22))
@@ -255,7 +244,7 @@ ui("text_tap_to_leap", 360, 48, text(180, 34, "Tap to leap!", 32, fill=WHITE, li
 
 ui("card_about", 440, 540,
    card(440, 540) + ribbon(220, 34, 240, 58, "ABOUT", col=TEAL)
-   + cat_head(220, 140, 110)
+   + cat(220, 136, 140)
    + lines(220, 236, ["Purrdash", ""], 34, fill=CORAL[0], line=0)
    + lines(220, 282, ["A ninja cat climbs a", "never-ending bamboo track.",
                       "Tap to leap from wall to wall,", "grab fruit for coins and dodge",
@@ -267,7 +256,7 @@ ui("card_about", 440, 540,
 
 ui("card_dead", 440, 560,
    card(440, 560) + ribbon(220, 34, 250, 60, "OUCH!", col=CORAL)
-   + cat_head(110, 150, 110, mood="dizzy") + sparkle(56, 96, 9, GOLD[0]) + sparkle(170, 100, 8, GOLD[0])
+   + cat(112, 150, 130, ko=True) + sparkle(56, 96, 9, GOLD[0]) + sparkle(170, 100, 8, GOLD[0])
    + text(220, 258, "Keep running?", 28, fill=NIGHT[0], line=0))
 ui("num_3", 120, 120, circle(60, 60, 56, CORAL[0], 4) + circle(60, 60, 46, "none",
    extra=f'stroke="{CORAL[1]}" stroke-width="4"') + text(60, 86, "3", 74, line=7))
@@ -358,7 +347,7 @@ for i, (title, kind, n) in GIFTS.items():
             body += text(x + 22, 146, "x2", 24, fill=CORAL[0], line=4)
         body += text(190, 212, "Two of every prop", 28, fill=NIGHT[0], line=0)
     elif kind == "revive":
-        body += cat_head(110, 110, 110) + sparkle(50, 50, 10, GOLD[0]) + sparkle(170, 56, 8, GOLD[0])
+        body += cat(110, 108, 140) + sparkle(50, 50, 10, GOLD[0]) + sparkle(170, 56, 8, GOLD[0])
         if n:
             body += windmill(260, 100, 100) + text(300, 160, "x3", 34, fill=CORAL[0], line=5)
             body += text(190, 212, "Revive + 3 windmills", 26, fill=NIGHT[0], line=0)
@@ -381,12 +370,12 @@ ui("tip_text_2", 380, 170,
    text(190, 40, "You got", 30, fill=NIGHT[0], line=0) + coin(300, 96, 22)
    + text(190, 158, "coins! Spend them in the shop.", 19, fill=NIGHT[1], line=0, bold=False))
 ui("tip_text_3", 380, 170,
-   cat_head(190, 50, 70) + lines(190, 118, ["Watch a short video", "to revive and run on!"], 26,
+   cat(190, 48, 96) + lines(190, 118, ["Watch a short video", "to revive and run on!"], 26,
                                  fill=NIGHT[0], line=0))
 
 ui("card_notice", 460, 600, card(460, 600) + ribbon(230, 34, 300, 60, "HELLO NINJA!", col=CORAL, size=30))
 ui("notice_text", 400, 280,
-   cat_head(200, 70, 110)
+   cat(200, 66, 128)
    + lines(200, 156, ["A new day, a new climb!", "Leap higher than yesterday",
                       "and beat your best score."], 22, fill=NIGHT[0], line=0)
    + text(200, 262, "A gift is waiting for you…", 20, fill=CORAL[2], line=0))

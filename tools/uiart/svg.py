@@ -1,13 +1,20 @@
 """Drawing helpers for the UI art: palette, shapes with the house outline and light,
-outlined text, icons and the small illustrations the pictures share.
+outlined text, icons and the small illustrations the pictures share. The cat, the
+props, the fruit, the bomb, the beams and the pillars are the run's own shapes
+(tools/art/shapes.py), placed and scaled here.
 
 Everything returns SVG markup as a string, in picture pixels (y down). One design
 unit is one pixel.
 """
 
 import math
+import os
+import sys
 
-# --- palette (assets/README.md, plus the UI's sunset colours) -----------------------
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
+import shapes  # noqa: E402  (the run's shapes, shared with tools/art)
+
+# --- palette (assets/README.md, plus the UI's own colours for cards and buttons) ----
 OUT = "#2B1B2E"          # outline, never black
 WHITE = "#FFFDF5"
 CREAM = ("#FFF4E0", "#FFFDF5", "#F0D9B5")
@@ -16,20 +23,9 @@ GOLD = ("#F5B82E", "#FFE27A", "#C7841C")
 TEAL = ("#2EC4B6", "#7FE3D8", "#1E9488")
 NIGHT = ("#1D2B53", "#34467A", "#131C38")
 LEAF = ("#7CC35A", "#B5E48C", "#4E8C3A")
-STEEL = ("#A9B6C8", "#E1E9F2", "#6E7B8F")
 STONE = ("#8C8FA3", "#B5B8C9", "#5F6277")
 WOOD = ("#A0522D", "#C8743F", "#6E3520")
-POISON = ("#6B2F8E", "#9B59C4", "#3D1A55")
-FUR = ("#34304A", "#514C6E", "#221F33")
-PINK = ("#F28BA8", "#FFB3C7")
-EYE = ("#F7D84A", "#FFF3B0")
 NINJA = ("#E0383E", "#FF6B61", "#A8203A")
-BANANA = ("#FFD93B", "#FFF08A", "#D9A520")
-PEAR = ("#B7DA52", "#DDF08A", "#86A832")
-FROST = ("#9FE3FF", "#E6F8FF", "#5BB6E0")
-STRAW = ("#EE3F4F", "#FF7A80", "#B52A3C")
-ORANGE = ("#FF9A2E", "#FFC46B", "#D86E12")
-GRAPE = ("#8E5BD6", "#B58CF0", "#6239A3")
 
 FONT = "DejaVu Sans"
 
@@ -185,11 +181,6 @@ def ribbon(cx, cy, w, h, label, col=CORAL, size=None):
     return "".join(out)
 
 
-def shine(cx, cy, r=4):
-    """The white shine dot of friendly things."""
-    return circle(cx, cy, r, WHITE, extra='opacity="0.95"')
-
-
 def sparkle(cx, cy, r, fill=WHITE):
     d = (f"M{cx:g},{cy - r:g} Q{cx + r * 0.2:g},{cy - r * 0.2:g} {cx + r:g},{cy:g} "
          f"Q{cx + r * 0.2:g},{cy + r * 0.2:g} {cx:g},{cy + r:g} Q{cx - r * 0.2:g},{cy + r * 0.2:g} "
@@ -301,85 +292,67 @@ def coin_pile(cx, cy, n, r=16):
     return "".join(out)
 
 
+# --- the run's own shapes (tools/art/shapes.py), placed in the UI ------------------
+
+def placed(body, box, cx, cy, s, flip=False):
+    """body, drawn in its own coordinates over box (x0, y0, x1, y1), scaled so that the
+    box's larger side is s and centred on (cx, cy); flip mirrors it left to right."""
+    x0, y0, x1, y1 = box
+    k = s / max(x1 - x0, y1 - y0)
+    return (f'<g transform="translate({cx:g} {cy:g}) scale({-k if flip else k:g} {k:g}) '
+            f'translate({-(x0 + x1) / 2:g} {-(y0 + y1) / 2:g})">{body}</g>')
+
+
+def _canvas(shape):
+    w, h, body = shape()
+    return body, (0, 0, w, h)
+
+
 def banana(cx, cy, s):
-    k = s / 72
-    b, hi, sh = BANANA
-    d = (f"M{cx - 26 * k:g},{cy - 18 * k:g} C{cx - 30 * k:g},{cy + 14 * k:g} {cx + 4 * k:g},{cy + 30 * k:g} "
-         f"{cx + 28 * k:g},{cy + 10 * k:g} C{cx + 30 * k:g},{cy + 6 * k:g} {cx + 26 * k:g},{cy + 2 * k:g} "
-         f"{cx + 22 * k:g},{cy + 6 * k:g} C{cx + 2 * k:g},{cy + 16 * k:g} {cx - 14 * k:g},{cy + 2 * k:g} "
-         f"{cx - 16 * k:g},{cy - 20 * k:g} Z")
-    return (path(d, b, 3)
-            + path(f"M{cx - 20 * k:g},{cy - 8 * k:g} C{cx - 16 * k:g},{cy + 10 * k:g} {cx + 2 * k:g},{cy + 16 * k:g} "
-                   f"{cx + 14 * k:g},{cy + 14 * k:g}", "none",
-                   extra=f'stroke="{hi}" stroke-width="{4 * k:g}" stroke-linecap="round"')
-            + path(f"M{cx - 14 * k:g},{cy + 8 * k:g} C{cx - 2 * k:g},{cy + 20 * k:g} {cx + 14 * k:g},{cy + 18 * k:g} "
-                   f"{cx + 24 * k:g},{cy + 10 * k:g}", "none",
-                   extra=f'stroke="{sh}" stroke-width="{3 * k:g}" stroke-linecap="round"')
-            + rrect(cx - 24 * k, cy - 26 * k, 9 * k, 10 * k, 2, WOOD[2], 2.5)
-            + circle(cx + 27 * k, cy + 7 * k, 2.5 * k, WOOD[2]))
+    """Prop 1: the banana bunch the cat collects (frame "dj1a")."""
+    return placed(*_canvas(shapes.banana_bunch), cx, cy, s)
 
 
 def pear(cx, cy, s):
-    k = s / 72
-    b, hi, sh = PEAR
-    d = (f"M{cx:g},{cy - 22 * k:g} C{cx + 10 * k:g},{cy - 22 * k:g} {cx + 10 * k:g},{cy - 8 * k:g} "
-         f"{cx + 16 * k:g},{cy + 2 * k:g} C{cx + 28 * k:g},{cy + 18 * k:g} {cx + 18 * k:g},{cy + 32 * k:g} "
-         f"{cx:g},{cy + 32 * k:g} C{cx - 18 * k:g},{cy + 32 * k:g} {cx - 28 * k:g},{cy + 18 * k:g} "
-         f"{cx - 16 * k:g},{cy + 2 * k:g} C{cx - 10 * k:g},{cy - 8 * k:g} {cx - 10 * k:g},{cy - 22 * k:g} "
-         f"{cx:g},{cy - 22 * k:g} Z")
-    return (path(f"M{cx:g},{cy - 20 * k:g} Q{cx + 2 * k:g},{cy - 30 * k:g} {cx + 6 * k:g},{cy - 33 * k:g}",
-                 "none", extra=f'stroke="{OUT}" stroke-width="{5 * k:g}" stroke-linecap="round"')
-            + path(f"M{cx + 4 * k:g},{cy - 28 * k:g} Q{cx + 18 * k:g},{cy - 38 * k:g} {cx + 26 * k:g},{cy - 28 * k:g} "
-                   f"Q{cx + 14 * k:g},{cy - 20 * k:g} {cx + 4 * k:g},{cy - 28 * k:g} Z", LEAF[0], 2.5)
-            + path(d, b, 3)
-            + ellipse(cx - 9 * k, cy + 8 * k, 5 * k, 10 * k, hi, extra='opacity="0.85"')
-            + path(f"M{cx + 12 * k:g},{cy + 24 * k:g} Q{cx + 20 * k:g},{cy + 16 * k:g} {cx + 18 * k:g},{cy + 6 * k:g}",
-                   "none", extra=f'stroke="{sh}" stroke-width="{4 * k:g}" stroke-linecap="round"')
-            + shine(cx - 8 * k, cy - 2 * k, 3 * k)
-            + snowflake(cx + 20 * k, cy + 24 * k, 11 * k))
-
-
-def snowflake(cx, cy, r):
-    out = [circle(cx, cy, r * 1.25, FROST[0], 2.5)]
-    for i in range(3):
-        a = i * math.pi / 3
-        dx, dy = r * 0.85 * math.cos(a), r * 0.85 * math.sin(a)
-        out.append(path(f"M{cx - dx:g},{cy - dy:g} L{cx + dx:g},{cy + dy:g}", "none",
-                        extra=f'stroke="{WHITE}" stroke-width="{max(1.8, r * 0.22):g}" stroke-linecap="round"'))
-    return "".join(out)
+    """Prop 2: the frosty pear (frame "dj2a")."""
+    return placed(*_canvas(shapes.frosty_pear), cx, cy, s * 1.06)
 
 
 def helmet(cx, cy, s):
-    k = s / 72
-    b, hi, sh = GOLD
-    dome = (f"M{cx - 30 * k:g},{cy + 10 * k:g} C{cx - 30 * k:g},{cy - 30 * k:g} {cx + 30 * k:g},{cy - 30 * k:g} "
-            f"{cx + 30 * k:g},{cy + 10 * k:g} Z")
-    return (path(dome, b, 3)
-            + path(f"M{cx - 20 * k:g},{cy - 6 * k:g} C{cx - 18 * k:g},{cy - 18 * k:g} {cx - 6 * k:g},{cy - 22 * k:g} "
-                   f"{cx + 2 * k:g},{cy - 22 * k:g}", "none",
-                   extra=f'stroke="{hi}" stroke-width="{6 * k:g}" stroke-linecap="round"')
-            + rrect(cx - 34 * k, cy + 6 * k, 68 * k, 14 * k, 6 * k, STEEL[0], 3)
-            + rrect(cx - 28 * k, cy + 8 * k, 30 * k, 4 * k, 2, STEEL[1])
-            + rrect(cx - 4 * k, cy - 24 * k, 8 * k, 30 * k, 3 * k, sh, 2)
-            + circle(cx, cy - 26 * k, 6 * k, NINJA[0], 2.5)
-            + shine(cx - 14 * k, cy - 10 * k, 3.2 * k))
+    """Prop 3: the cat's gold helmet and its twinkle (frames "Layer7", "Layer6")."""
+    return placed(shapes.helmet_cap() + shapes.glint(), shapes.HELMET_BOX, cx, cy, s)
 
 
 def windmill(cx, cy, s):
-    k = s / 72
-    out = [rrect(cx - 3 * k, cy, 6 * k, 34 * k, 3 * k, WOOD[0], 2.5)]
-    cols = [CORAL, TEAL, GOLD, LEAF]
-    for i, col in enumerate(cols):
-        a = i * 90
-        blade = (f"M0,0 L0,{-30 * k:g} Q{16 * k:g},{-26 * k:g} {16 * k:g},{-10 * k:g} Z")
-        out.append(g(path(blade, col[0], 3) + path(f"M{2 * k:g},{-6 * k:g} L{2 * k:g},{-24 * k:g}", "none",
-                                                    extra=f'stroke="{col[1]}" stroke-width="{3 * k:g}" stroke-linecap="round"'),
-                     tx=cx, ty=cy, rot=a))
-    out.append(circle(cx, cy, 5 * k, WHITE, 2.5))
-    return "".join(out)
+    """Prop 4: the pinwheel on its stick, as it floats in the pick-up "dj3"."""
+    return placed(shapes.pinwheel(), shapes.PINWHEEL_BOX, cx, cy, s)
 
 
 PROP_DRAW = {1: banana, 2: pear, 3: helmet, 4: windmill}
+
+
+def strawberry(cx, cy, s):
+    return placed(*_canvas(shapes.strawberry), cx, cy, s)
+
+
+def poison(cx, cy, s):
+    """The harmful spiked bomb (frame "dj0")."""
+    return placed(*_canvas(shapes.poison_bomb), cx, cy, s)
+
+
+def beam(cx, cy, s):
+    """A short spiked stone beam, as the obstacles of the run."""
+    return placed(shapes.stone_block(120, 58), (0, 0, 120, 58), cx, cy, s)
+
+
+def pillar(x, y, w, h):
+    """The run's lacquered wall pillar, scaled to w wide from (x, y), h high."""
+    k = w / 48
+    n = round(h / k)
+    clip = shapes.uid("pl")
+    return (f'<g transform="translate({x:g} {y:g}) scale({k:g})"><clipPath id="{clip}">'
+            f'<rect x="-3" y="0" width="54" height="{n}"/></clipPath>'
+            f'<g clip-path="url(#{clip})">{shapes.pillar(n)}</g></g>' + rrect(x, y, w, h, 0, "none", 2))
 
 
 def gift_box(cx, cy, s, col=CORAL, band=GOLD):
@@ -411,85 +384,8 @@ def chest(cx, cy, s):
             + circle(cx, cy + 9 * k, 3 * k, OUT))
 
 
-def cat_head(cx, cy, s, mood="happy"):
-    """The ninja cat's head, s wide, centred on (cx, cy)."""
-    k = s / 100
-    fur, furhi, fursh = FUR
+def cat(cx, cy, s, ko=False, flip=False):
+    """The ninja cat from the belt up, s high, centred on (cx, cy); facing right
+    unless flipped; ko: the dizzy eyes of a knock-out."""
+    return placed(shapes.cat_bust(ko), shapes.CAT_BUST_BOX, cx, cy, s, flip)
 
-    def P(x, y):
-        return f"{cx + x * k:g},{cy + y * k:g}"
-
-    out = []
-    # ears
-    for sx in (-1, 1):
-        out.append(path(f"M{P(sx * 40, -8)} L{P(sx * 34, -52)} L{P(sx * 8, -30)} Z", fur, 3))
-        out.append(path(f"M{P(sx * 33, -14)} L{P(sx * 31, -40)} L{P(sx * 15, -28)} Z", PINK[0]))
-    # head
-    out.append(ellipse(cx, cy, 46 * k, 38 * k, fur, 3))
-    out.append(path(f"M{P(-34, -12)} Q{P(-28, -30)} {P(-8, -34)}", "none",
-                    extra=f'stroke="{furhi}" stroke-width="{6 * k:g}" stroke-linecap="round"'))
-    # headband and its tails
-    out.append(path(f"M{P(40, -18)} Q{P(62, -30)} {P(74, -20)} Q{P(62, -16)} {P(56, -10)} Z", NINJA[0], 3))
-    out.append(path(f"M{P(40, -14)} Q{P(60, -6)} {P(70, 6)} Q{P(56, 6)} {P(46, -2)} Z", NINJA[2], 3))
-    out.append(path(f"M{P(-44, -10)} Q{P(0, -30)} {P(44, -10)} L{P(42, -24)} Q{P(0, -42)} {P(-42, -24)} Z",
-                    NINJA[0], 3))
-    out.append(path(f"M{P(-30, -27)} Q{P(-8, -36)} {P(14, -34)}", "none",
-                    extra=f'stroke="{NINJA[1]}" stroke-width="{4 * k:g}" stroke-linecap="round"'))
-    # eyes
-    for sx in (-1, 1):
-        ex = cx + sx * 17 * k
-        if mood == "dizzy":
-            out.append(path(f"M{ex - 8 * k:g},{cy - 4 * k:g} L{ex + 8 * k:g},{cy + 10 * k:g} "
-                            f"M{ex + 8 * k:g},{cy - 4 * k:g} L{ex - 8 * k:g},{cy + 10 * k:g}", "none",
-                            extra=f'stroke="{EYE[0]}" stroke-width="{5 * k:g}" stroke-linecap="round"'))
-        else:
-            out.append(ellipse(ex, cy + 2 * k, 11 * k, 13 * k, EYE[0], 2))
-            out.append(ellipse(ex + sx * 1 * k, cy + 3 * k, 4 * k, 10 * k, OUT))
-            out.append(circle(ex - 4 * k, cy - 4 * k, 3 * k, WHITE))
-    # nose, mouth, whiskers
-    out.append(path(f"M{P(-5, 14)} L{P(5, 14)} L{P(0, 19)} Z", PINK[0], 1.5))
-    out.append(path(f"M{P(-9, 22)} Q{P(-4, 27)} {P(0, 21)} Q{P(4, 27)} {P(9, 22)}", "none",
-                    extra=f'stroke="{OUT}" stroke-width="2" stroke-linecap="round"'))
-    for sx in (-1, 1):
-        for dy in (14, 22):
-            out.append(path(f"M{P(sx * 26, dy)} L{P(sx * 54, dy + (dy - 18) * 0.8)}", "none",
-                            extra=f'stroke="{WHITE}" stroke-width="{2 * k:g}" stroke-linecap="round" opacity="0.8"'))
-    return "".join(out)
-
-
-def block(cx, cy, w, h):
-    """A stone obstacle block."""
-    b, hi, sh = STONE
-    return (rrect(cx - w / 2, cy - h / 2, w, h, 6, sh, 3)
-            + rrect(cx - w / 2 + 1.5, cy - h / 2 + 1.5, w - 3, h - 8, 5, b)
-            + rrect(cx - w / 2 + 6, cy - h / 2 + 5, w * 0.5, 6, 3, hi)
-            + path(f"M{cx - w * 0.15:g},{cy - h / 2 + 3:g} L{cx - w * 0.05:g},{cy:g} L{cx + w * 0.12:g},{cy + h * 0.2:g}",
-                   "none", extra=f'stroke="{OUT}" stroke-width="2" stroke-linecap="round"')
-            + rrect(cx - w / 2, cy - h / 2, w, h, 6, "none", 3))
-
-
-def poison(cx, cy, s):
-    """The harmful potion: purple, with a skull."""
-    k = s / 60
-    b, hi, sh = POISON
-    return (circle(cx, cy + 6 * k, 22 * k, b, 3)
-            + ellipse(cx - 8 * k, cy - 2 * k, 7 * k, 5 * k, hi)
-            + rrect(cx - 8 * k, cy - 26 * k, 16 * k, 14 * k, 3, b, 3)
-            + rrect(cx - 10 * k, cy - 30 * k, 20 * k, 7 * k, 3, WOOD[0], 2.5)
-            + circle(cx, cy + 6 * k, 9 * k, "#9BE34A", 2)
-            + circle(cx - 3.5 * k, cy + 5 * k, 2.4 * k, OUT) + circle(cx + 3.5 * k, cy + 5 * k, 2.4 * k, OUT)
-            + rrect(cx - 5 * k, cy + 11 * k, 10 * k, 5 * k, 1.5, "#9BE34A", 1.5))
-
-
-def fruit_strawberry(cx, cy, s):
-    k = s / 60
-    b, hi, sh = STRAW
-    d = (f"M{cx:g},{cy + 24 * k:g} C{cx - 26 * k:g},{cy + 6 * k:g} {cx - 26 * k:g},{cy - 18 * k:g} "
-         f"{cx:g},{cy - 16 * k:g} C{cx + 26 * k:g},{cy - 18 * k:g} {cx + 26 * k:g},{cy + 6 * k:g} {cx:g},{cy + 24 * k:g} Z")
-    seeds = "".join(ellipse(cx + dx * k, cy + dy * k, 1.6 * k, 2.4 * k, BANANA[1])
-                    for dx, dy in ((-10, -4), (0, -6), (10, -4), (-6, 6), (6, 6), (0, 14)))
-    return (path(d, b, 3) + seeds
-            + path(f"M{cx - 14 * k:g},{cy - 18 * k:g} L{cx:g},{cy - 10 * k:g} L{cx + 14 * k:g},{cy - 18 * k:g} "
-                   f"L{cx + 4 * k:g},{cy - 20 * k:g} L{cx:g},{cy - 28 * k:g} L{cx - 4 * k:g},{cy - 20 * k:g} Z",
-                   LEAF[0], 2.5)
-            + shine(cx - 9 * k, cy - 6 * k, 3 * k))

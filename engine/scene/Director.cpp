@@ -186,19 +186,16 @@ bool Director::hasEnded() const {
 }
 
 void Director::runQueued() {
+    // Both queues are taken at once: whatever the callbacks or the input handlers queue
+    // (a callback, a touch, a key), from this thread or another, waits for the next frame.
     std::vector<std::function<void()>> callbacks;
-    {
-        std::lock_guard<std::mutex> lock(s_->queueMutex);
-        callbacks.swap(s_->callbacks);
-    }
-    // Callbacks queued while these run wait for the next frame.
-    for (auto& fn : callbacks) fn();
-
     std::vector<InputEvent> input;
     {
         std::lock_guard<std::mutex> lock(s_->queueMutex);
+        callbacks.swap(s_->callbacks);
         input.swap(s_->input);
     }
+    for (auto& fn : callbacks) fn();
     for (const InputEvent& e : input) {
         if (e.isKey) {
             if (s_->keyObserver) s_->keyObserver(e.code, e.pressed);

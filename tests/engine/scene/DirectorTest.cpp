@@ -160,14 +160,22 @@ TEST_F(DirectorTest, RunOnMainLoopTakesCallbacksFromAnyThread) {
         });
     }
     for (auto& th : threads) th.join();
-    int nested = 0;
-    director().runOnMainLoop([&] { director().runOnMainLoop([&] { ++nested; }); });
+    int nested = 0, keys = 0;
+    auto* listener = KeyboardListener::create();
+    listener->onKeyReleased = [&](KeyCode) { ++keys; };
+    director().getEventDispatcher().addListener(listener, runScene());
+    director().runOnMainLoop([&] {
+        director().runOnMainLoop([&] { ++nested; });
+        director().queueKey(KeyCode::Back, false);
+    });
     EXPECT_EQ(count, 0);
     step();
     EXPECT_EQ(count, 1000);
     EXPECT_EQ(nested, 0) << "a callback queued by a callback waits for the next frame";
+    EXPECT_EQ(keys, 0) << "and so does a key it queues";
     step();
     EXPECT_EQ(nested, 1);
+    EXPECT_EQ(keys, 1);
 }
 
 TEST_F(DirectorTest, ThePoolKeepsOnlyWhatSomeoneRetained) {

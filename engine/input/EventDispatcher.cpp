@@ -132,8 +132,11 @@ void EventDispatcher::forgetClaims(EventListener* listener) {
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location) {
     if (phase == TouchPhase::Began) {
-        if (touches_.count(touchId)) {
-            ENG_LOGW("Input", "touch %d began again before it ended: the earlier one is dropped", touchId);
+        if (auto earlier = touches_.find(touchId); earlier != touches_.end()) {
+            // Its release was lost: whoever holds it would stay held for good (a button
+            // pressed for ever), so they hear it cancelled where it last was.
+            ENG_LOGW("Input", "touch %d began again before it ended: the earlier one is cancelled", touchId);
+            dispatchTouch(TouchPhase::Cancelled, touchId, earlier->second.location);
         }
         touches_[touchId] = Touch{touchId, location, location, location};
         claims_[touchId].clear();

@@ -120,6 +120,17 @@ TEST_F(InputTest, TouchesKeepTheirOwnClaimsAndLocations) {
 
     dispatcher().dispatchTouch(TouchPhase::Ended, 7, Vec2(1, 1));   // never began
     EXPECT_EQ(logCount("touch 7 ended"), 1);
+
+    // A touch that begins again before it ended (a lost release): whoever held the
+    // earlier one hears it cancelled, so that nothing stays held for good.
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    listen(holder, "holder");
+    dispatcher().dispatchTouch(TouchPhase::Began, 3, Vec2(1, 1));
+    dispatcher().dispatchTouch(TouchPhase::Began, 3, Vec2(2, 2));
+    dispatcher().dispatchTouch(TouchPhase::Ended, 3, Vec2(2, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"holder began", "holder cancelled", "holder began", "holder ended"}));
+    EXPECT_EQ(logCount("touch 3 began again"), 1);
 }
 
 TEST_F(InputTest, ListenersOfNodesOffStagePausedOrDisabledAreSkipped) {

@@ -4,10 +4,13 @@
 
 namespace eng {
 
+bool Transform::isInvertible() const {
+    return std::fabs(a * d - b * c) >= 1e-12f;
+}
+
 Transform Transform::inverse() const {
-    const float det = a * d - b * c;
-    if (std::fabs(det) < 1e-12f) return identity();  // a collapsed transform (scale 0) has no inverse
-    const float inv = 1.0f / det;
+    if (!isInvertible()) return identity();  // a collapsed transform (scale 0) has no inverse
+    const float inv = 1.0f / (a * d - b * c);
     Transform r;
     r.a = d * inv;
     r.b = -b * inv;

@@ -64,6 +64,9 @@ struct Transform {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    // False for a collapsed transform (a scale of 0 on either axis): it maps the plane
+    // onto a line or a point, and inverse() then gives the identity.
+    bool isInvertible() const;
     Transform inverse() const;
 };
 

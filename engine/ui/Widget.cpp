@@ -50,8 +50,11 @@ void Widget::setHighlighted(bool on) {
 }
 
 bool Widget::hitTest(Vec2 worldPoint) const {
+    const Transform toWorld = getNodeToWorldTransform();
+    // A widget scaled to nothing (a dialog about to pop in) covers no point at all.
+    if (!toWorld.isInvertible()) return false;
     const Size s = getContentSize();
-    return Rect(0, 0, s.width, s.height).containsPoint(convertToNodeSpace(worldPoint));
+    return Rect(0, 0, s.width, s.height).containsPoint(toWorld.inverse().apply(worldPoint));
 }
 
 bool Widget::isVisibleInTree() const {

@@ -43,7 +43,7 @@ public:
     void setBright(bool on);                      // false: dimmed (a button shows its disabled picture)
     bool isBright() const { return bright_; }
     bool isHighlighted() const { return highlighted_; }  // held by a touch that is over it
-    bool hitTest(Vec2 worldPoint) const;          // inside the content rectangle
+    bool hitTest(Vec2 worldPoint) const;          // inside the content rectangle (never at scale 0)
     bool isVisibleInTree() const;                 // it and all its ancestors visible
 
     void addClickEventListener(ClickCallback cb);       // sets the handler of completed taps

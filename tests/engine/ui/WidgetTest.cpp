@@ -161,6 +161,8 @@ TEST_F(WidgetTest, OnlyAWidgetThatCanTakeTheTouchClaimsAndSwallowsIt) {
          {200, 300}, false},
         {"dimmed button still takes touches", [](WidgetTest* t) { t->addButton()->setBright(false); },
          {200, 300}, true},
+        // A dialog about to pop in (scale 0) covers no point, also none of its own rectangle.
+        {"button scaled to nothing", [](WidgetTest* t) { t->addButton()->setScale(0); }, {50, 30}, false},
         {"button inside a moved, scaled, turned parent",
          [](WidgetTest* t) {
              // The button's rectangle lands on x 40..160, y 300..500 in the world.

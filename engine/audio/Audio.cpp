@@ -28,6 +28,10 @@ Audio& Audio::getInstance() { return backend ? *backend : nullBackend(); }
 
 void Audio::setBackend(Audio* b) { backend = b; }
 
+Audio::~Audio() {
+    if (backend == this) backend = nullptr;
+}
+
 void RecordingAudio::preloadMusic(const std::string& file) { calls.push_back("preloadMusic " + file); }
 
 void RecordingAudio::playMusic(const std::string& file, bool loop) {

@@ -13,7 +13,7 @@ public:
     static Audio& getInstance();
     static void setBackend(Audio* backend);   // not owned; nullptr: the null backend
 
-    virtual ~Audio() = default;
+    virtual ~Audio();                          // a backend that goes gives way to the null one
     virtual void preloadMusic(const std::string& file) = 0;
     virtual void playMusic(const std::string& file, bool loop) = 0;
     virtual void pauseMusic() = 0;

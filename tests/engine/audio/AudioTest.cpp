@@ -64,6 +64,11 @@ TEST(RecordingAudio, IsTheBackendUntilAnotherIsSet) {
     eng::Audio::setBackend(nullptr);
     EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
     EXPECT_EQ(mine.calls, (std::vector<std::string>{"playEffect button.wav"}));
+    {
+        eng::RecordingAudio gone;   // destroyed while it is the backend
+        eng::Audio::setBackend(&gone);
+    }
+    EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
 }
 
 // 0.2 s of a 440 Hz tone, 16-bit mono at 22050 Hz.

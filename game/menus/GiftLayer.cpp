@@ -118,6 +118,9 @@ void GiftLayer::onExit() {
 }
 
 void GiftLayer::dealButtonClick(eng::Node* sender) {
+    // The buttons shrink with the dialog but stay under the finger for a moment: a
+    // second tap must not grant the gift again, nor after the player closed.
+    if (closing) return;
     SoundManager::getInstance()->playBtnClickAudio();
     const std::string& name = sender->getName();
     if (name == "btn_close") {
@@ -131,6 +134,8 @@ void GiftLayer::dealButtonClick(eng::Node* sender) {
 }
 
 void GiftLayer::closeLayer(bool navigate) {
+    if (closing) return;
+    closing = true;
     if (giftPanel) UIUtils::hideDialog(giftPanel, "img_gift", 0.2f);
     const int type = giftType;
     runAction(eng::Sequence::create({

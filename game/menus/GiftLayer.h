@@ -25,6 +25,7 @@ public:
 
     void initGiftStatus(int type);        // fits the dialog to gift `type`
     // Shrinks the dialog away; 0.2 s later it leaves and, if navigate, leads on.
+    // Only the first call closes; later ones, and clicks from then on, do nothing.
     void closeLayer(bool navigate);
     void dealButtonClick(eng::Node* sender);
 
@@ -46,4 +47,5 @@ private:
     eng::ImageView* titleImage = nullptr;  // "img_gift_title"
     eng::ImageView* contentImage = nullptr;  // "img_content"
     eng::Layer* touchLayer = nullptr;      // transparent, full screen, in the gift panel
+    bool closing = false;                  // closeLayer has run: the buttons are dead
 };

@@ -154,3 +154,31 @@ TEST_F(GiftLayerTest, VideoButtonAsksTheHostForAVideo) {
     EXPECT_EQ(host.count("playVideo"), 1);
     EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "GiftLayer"}));
 }
+
+// The buttons stay under the finger while the dialog shrinks: a second tap in those
+// 0.2 s must not grant the gift again, nor grant it after the player closed.
+TEST_F(GiftLayerTest, TapsWhileTheDialogShrinksDoNothing) {
+    struct Case { const char* first; const char* second; int gained; };
+    const Case cases[] = {
+        {"btn_lingqu", "btn_lingqu", 2},
+        {"btn_close", "btn_lingqu", 0},
+        {"btn_lingqu", "btn_close", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + " then " + k.second);
+        relaunch();
+        startRootScene();   // gift 6 on the menu (switches 1 and 0)
+        step(kPopFrames);
+        host.calls.clear();
+        audio.calls.clear();
+        const int before = DataManager::getInstance()->getDaojuNum(1);
+        tap(k.first);
+        step(2);
+        tap(k.second);
+        step(kPopFrames);
+        for (int id = 1; id <= 4; ++id) EXPECT_EQ(DataManager::getInstance()->getDaojuNum(id), before + k.gained);
+        EXPECT_EQ(layersOnScreen(), Names{"MainLayer"});
+        EXPECT_EQ(host.count("closeGift"), 1);
+        EXPECT_EQ(std::count(audio.calls.begin(), audio.calls.end(), "playEffect button.wav"), 1);
+    }
+}

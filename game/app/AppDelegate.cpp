@@ -6,7 +6,6 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
-#include "engine/settings/Settings.h"
 #include "game/app/LoadScene.h"
 #include "game/state/DataManager.h"
 
@@ -38,10 +37,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() {
-    eng::Director::getInstance().stopAnimation();
-    // A phone may kill a backgrounded app without warning: make the player's data durable.
-    eng::Settings::getInstance().flush();
-}
+// Only the frame loop stops and restarts: the sound, the settings store and the scene
+// are left as they are (every change of player data is already committed to the store
+// when it is made, so a backgrounded process that is killed loses nothing).
+void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance().stopAnimation(); }
 
 void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance().startAnimation(); }

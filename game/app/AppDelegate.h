@@ -22,7 +22,7 @@ public:
     // Design resolution 540 x 960 (stretch to fill), no stats, seed, 1/60 s frames,
     // search paths, the five sprite sheets, the loading scene, the level files. True.
     virtual bool applicationDidFinishLaunching();
-    virtual void applicationDidEnterBackground();   // frame loop stops; the store is flushed
+    virtual void applicationDidEnterBackground();   // frame loop stops
     virtual void applicationWillEnterForeground();  // frame loop restarts
     virtual GLContextAttrs initGLContextAttrs() const { return {}; }
 

@@ -62,8 +62,9 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheEngineAndStartsLoading) {
 }
 
 // Frames drawn with the application in the background do not exist: the bar stops
-// and resumes where it was; the store is made durable on the way out.
-TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndFlushesTheStore) {
+// and resumes where it was. The settings store is not touched: its log still holds the
+// set made just before (no flush).
+TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrames) {
     platform = eng::createPlatform({.headless = true});
     ASSERT_TRUE(platform);
     platform->setBackgroundCallback([this] { app.applicationDidEnterBackground(); });
@@ -74,7 +75,7 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndFlushesTheStore) {
 
     const std::string wal = storePath() + "-wal";
     bool animatingInBackground = true;
-    std::uintmax_t walInBackground = 1;
+    std::uintmax_t walInBackground = 0;
     platform->runLoop(90, [&](unsigned long frame) {
         if (frame == 30) {
             eng::Settings::getInstance().setInt("coinNum", 42);
@@ -85,7 +86,7 @@ TEST_F(AppDelegateTest, BackgroundStopsTheFramesAndFlushesTheStore) {
         if (frame == 60) platform->enterForeground();
     });
     EXPECT_FALSE(animatingInBackground);
-    EXPECT_EQ(walInBackground, 0u);               // everything copied into the store file
+    EXPECT_GT(walInBackground, 0u);               // committed, not checkpointed: no flush
     EXPECT_TRUE(eng::Director::getInstance().isAnimating());
     EXPECT_NEAR(loading->getElapsed(), 1.0f, 1e-4f);   // 60 frames stepped, 30 not
     EXPECT_EQ(MainScene::g_mainScene, nullptr);

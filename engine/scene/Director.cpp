@@ -36,9 +36,7 @@ struct Director::State {
     RefPtr<Scene> pending;         // replaceScene: runs from the start of the next step
 
     Size design;
-    Size frame;
-    bool frameSet = false;
-    bool displayStats = false;
+    Size frame;                    // empty until setFrameSize: the design size stands in
 
     double interval = kDefaultInterval;
     bool animating = true;
@@ -125,11 +123,10 @@ void Director::setFrameSize(float widthPixels, float heightPixels) {
         return;
     }
     s_->frame = Size(widthPixels, heightPixels);
-    s_->frameSet = true;
 }
 
 Size Director::getFrameSize() const {
-    return s_->frameSet ? s_->frame : s_->design;
+    return s_->frame.width > 0 ? s_->frame : s_->design;
 }
 
 Size Director::getVisibleSize() const {
@@ -147,8 +144,8 @@ Vec2 Director::frameToDesign(Vec2 pixel) const {
     return Vec2(pixel.x * sx, s_->design.height - pixel.y * sy);
 }
 
-void Director::setDisplayStats(bool on) {
-    s_->displayStats = on;
+void Director::setDisplayStats(bool) {
+    // The engine draws no statistics overlay; the call is accepted for the application's setup.
 }
 
 // --- loop ---
@@ -212,7 +209,8 @@ void Director::step(float dt) {
         ENG_LOGW("Director", "step called from inside a step: ignored");
         return;
     }
-    if (dt < 0) dt = 0;
+    // A negative or NaN step is no time at all: a NaN would spoil every timer's clock for good.
+    if (!(dt >= 0)) dt = 0;
     s_->stepping = true;
     markMainThread();
     s_->lastDelta = dt;
@@ -323,8 +321,6 @@ void Director::reset() {
     AutoreleasePool::current().drain();
     s_->design = Size();
     s_->frame = Size();
-    s_->frameSet = false;
-    s_->displayStats = false;
     s_->interval = kDefaultInterval;
     s_->animating = true;
     s_->ended = false;

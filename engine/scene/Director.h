@@ -43,7 +43,7 @@ public:
     Vec2 getVisibleOrigin() const;     // always (0, 0)
     Size getWinSize() const { return getVisibleSize(); }
     Vec2 frameToDesign(Vec2 pixelTopLeftOrigin) const;  // window pixel (y down) -> design
-    void setDisplayStats(bool on);
+    void setDisplayStats(bool on);     // accepted and ignored: there is no statistics overlay
 
     // --- loop ---
     void setAnimationInterval(double seconds);   // frame interval, 1/60 by default

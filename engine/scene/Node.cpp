@@ -37,11 +37,6 @@ private:
     std::vector<Node*> nodes_;
 };
 
-bool drawsBefore(const Node* a, const Node* b, unsigned long arrivalA, unsigned long arrivalB) {
-    if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
-    return arrivalA < arrivalB;
-}
-
 Color3B multiply(Color3B a, Color3B b) {
     return {static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
             static_cast<std::uint8_t>(a.b * b.b / 255)};
@@ -175,10 +170,9 @@ void Node::setLocalZOrder(int z) {
 }
 
 void Node::sortChildren() {
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return drawsBefore(a, b, a->arrival_, b->arrival_);
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return a->localZ_ != b->localZ_ ? a->localZ_ < b->localZ_ : a->arrival_ < b->arrival_;
     });
-    childrenDirty_ = false;
 }
 
 // --- geometry ---

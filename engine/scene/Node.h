@@ -171,7 +171,6 @@ private:
     bool cascadeColor_ = false;
     bool running_ = false;
     bool paused_ = false;
-    bool childrenDirty_ = false;
 };
 
 }  // namespace eng

@@ -48,7 +48,6 @@ bool Picture::load(const std::string& name, PictureSource source) {
                      (original_.height - rect_.size.height) / 2 - off.y, rect_.size.width,
                      rect_.size.height);
     }
-    loaded_ = true;
     return true;
 }
 
@@ -75,7 +74,7 @@ void Picture::draw(Renderer& r, const Transform& world, Rect src, Rect dest, Col
     Texture* tex = texture();
     // A texture without a backend handle (sized without a renderer, or outlived its
     // renderer) draws nothing.
-    if (!loaded_ || !tex || !tex->getHandle() || tex->getWidth() <= 0 || tex->getHeight() <= 0) return;
+    if (!tex || !tex->getHandle() || tex->getWidth() <= 0 || tex->getHeight() <= 0) return;
     if (src.size.width <= 0 || src.size.height <= 0) return;
     // Only the trimmed rectangle has pixels; the rest of the picture is transparent.
     const float x0 = std::max(src.getMinX(), trim_.getMinX());

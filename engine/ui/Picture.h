@@ -27,7 +27,7 @@ public:
 
     const std::string& getName() const { return name_; }   // as asked for, also if missing
     PictureSource getSource() const { return source_; }
-    bool isLoaded() const { return loaded_; }
+    bool isLoaded() const { return texture_ || frame_; }
     Size getSize() const { return original_; }              // untrimmed size; 0 if missing
 
     // Draws the part `src` of the picture (pixels of the untrimmed picture, origin
@@ -42,7 +42,6 @@ private:
 
     std::string name_;
     PictureSource source_ = PictureSource::File;
-    bool loaded_ = false;
     RefPtr<Texture> texture_;      // file pictures
     RefPtr<SpriteFrame> frame_;    // frame pictures (the texture is the frame's)
     Rect rect_;                    // upright picture rectangle in the texture (pixels, top-left)

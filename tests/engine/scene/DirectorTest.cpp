@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "engine/actions/Action.h"
@@ -106,6 +107,19 @@ TEST_F(DirectorTest, OneFrameRunsItsPhasesInOrder) {
                                              "draw node", "unclaimed object destroyed"}));
     EXPECT_EQ(renderer.frames, 1);
     EXPECT_EQ(director().getFrameCount(), 2u);
+}
+
+TEST_F(DirectorTest, AStepThatIsNoTimeMovesNothing) {
+    Scene* scene = runScene();
+    int calls = 0;
+    scene->schedule([&](float) { ++calls; }, "second", 1.0f);
+    for (float bad : {-1.0f, std::nanf("")}) director().step(bad);
+    EXPECT_EQ(calls, 0);
+    step(59);
+    EXPECT_EQ(calls, 0) << "the timer's clock was spoilt";
+    step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(director().getFrameCount(), 62u);   // the frames still count
 }
 
 TEST_F(DirectorTest, ReplaceSceneWaitsForTheNextFrame) {

@@ -426,10 +426,11 @@ Node* LayoutReader::loadFromText(const std::string& text, const std::string& fil
                  rapidjson::GetParseError_En(doc.GetParseError()), offset, line);
         return nullptr;
     }
+    const Value& top = doc;   // read through the const view, as every widget is
     const Value* root = nullptr;
-    if (doc.IsObject()) {
-        auto it = doc.FindMember("root");
-        if (it != doc.MemberEnd() && it->value.IsObject()) root = &it->value;
+    if (top.IsObject()) {
+        auto it = top.FindMember("root");
+        if (it != top.MemberEnd() && it->value.IsObject()) root = &it->value;
     }
     if (!root) {
         ENG_LOGW(kTag, "%s: no \"root\" object: a layout is {\"root\": {widget}}", fileName.c_str());

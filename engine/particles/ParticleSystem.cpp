@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 
 #include "engine/base/Log.h"
@@ -35,6 +37,9 @@ float radians(float degrees) { return degrees * kPi / 180.0f; }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// Finite and inside float's range (1e300 would turn into an infinity).
+bool fitsFloat(double d) { return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max(); }
+
 // Reads the emitter keys, keeping the first problem found for the one log line.
 class EmitterReader {
 public:
@@ -47,12 +52,12 @@ public:
             case plist::Value::Type::Integer:
             case plist::Value::Type::Real:
             case plist::Value::Type::Bool:
-                if (std::isfinite(v->number)) return static_cast<float>(v->number);
+                if (fitsFloat(v->number)) return static_cast<float>(v->number);
                 break;
             case plist::Value::Type::String: {
                 char* end = nullptr;
                 double d = std::strtod(v->str.c_str(), &end);
-                if (end != v->str.c_str() && *end == '\0' && std::isfinite(d))
+                if (end != v->str.c_str() && *end == '\0' && fitsFloat(d))
                     return static_cast<float>(d);
                 break;
             }
@@ -115,6 +120,12 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     return system;
 }
 
+ParticleSystem* ParticleSystem::createFromText(const std::string& text, const std::string& plistFile) {
+    ParticleSystem* system = create();
+    if (system) system->initWithText(text, plistFile);
+    return system;
+}
+
 void ParticleSystem::seed(unsigned value) { randomSource().seed(value); }
 
 ParticleSystem::~ParticleSystem() = default;
@@ -132,9 +143,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     }
     auto text = FileUtils::getInstance().readText(plistFile);
     if (!text) return false;      // FileUtils has told why
+    return initWithText(*text, plistFile);
+}
+
+bool ParticleSystem::initWithText(const std::string& text, const std::string& plistFile) {
     plist::Value root;
     std::string error;
-    if (!plist::parse(*text, &root, &error)) {
+    if (!plist::parse(text, &root, &error)) {
         ENG_LOGE(kTag, "%s: not an emitter property list: %s", plistFile.c_str(), error.c_str());
         return false;
     }
@@ -147,8 +162,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     EmitterReader in(root);
     float maxParticles = in.number("maxParticles", 100);
     if (maxParticles < 0 || maxParticles > kMaxParticlesCap) {
-        in.problem("maxParticles " + std::to_string(static_cast<long>(maxParticles)) +
-                   " out of 0.." + std::to_string(kMaxParticlesCap));
+        // Shown as read: a value beyond long (1e30) can't be converted to one.
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", maxParticles);
+        in.problem(std::string("maxParticles ") + shown + " out of 0.." + std::to_string(kMaxParticlesCap));
         maxParticles = std::clamp(maxParticles, 0.0f, static_cast<float>(kMaxParticlesCap));
     }
     maxParticles_ = static_cast<int>(maxParticles);

@@ -20,6 +20,9 @@ public:
     // Reads the emitter file by bare name. A broken or missing file logs one line and
     // gives an empty system that emits and draws nothing. Never nullptr.
     static ParticleSystem* create(const std::string& plistFile);
+    // The same from an emitter file's text in memory; `plistFile` names it in the log
+    // line and its folder is where the picture is looked up first.
+    static ParticleSystem* createFromText(const std::string& text, const std::string& plistFile);
     static ParticleSystem* create();                      // an empty system
 
     // Reseeds the engine's particle random source (deterministic runs and tests).
@@ -67,6 +70,7 @@ private:
     };
 
     bool initWithFile(const std::string& plistFile);
+    bool initWithText(const std::string& text, const std::string& plistFile);
     void addParticle();
 
     // emitter settings

@@ -45,6 +45,9 @@ public:
     // through the search paths. A fault logs one line naming the file and what; the
     // frames that could be read are added. Returns the number of frames added.
     int addSpriteFramesWithFile(const std::string& plistName);
+    // The same for a sheet's text in memory; `plistName` names it in the log line and
+    // its folder is where the texture is looked up first.
+    int addSpriteFramesFromText(const std::string& text, const std::string& plistName);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // nullptr if absent
     std::size_t size() const;

@@ -88,10 +88,13 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     }
     const auto text = files.readText(plistName);
     if (!text) return 0;  // FileUtils logged why
+    return addSpriteFramesFromText(*text, plistName);
+}
 
+int SpriteFrameCache::addSpriteFramesFromText(const std::string& text, const std::string& plistName) {
     plist::Value root;
     std::string parseError;
-    const bool complete = plist::parse(*text, &root, &parseError);
+    const bool complete = plist::parse(text, &root, &parseError);
     std::string fault = parseError;  // the first thing wrong, for the one log line
     auto note = [&](const std::string& what) {
         if (fault.empty()) fault = what;
@@ -132,6 +135,10 @@ int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
         Vec2 offset;
         Size original;
         std::string why;
+        if (name.empty()) {   // <key></key>: nothing could ever ask for it
+            note("a frame without a name (line " + std::to_string(entry.line) + ")");
+            continue;
+        }
         if (!readFrame(entry, complete, textureSize, &rect, &rotated, &offset, &original, &why)) {
             note("frame '" + name + "' (line " + std::to_string(entry.line) + "): " + why);
             continue;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace eng::plist {
 
@@ -36,7 +37,8 @@ bool readPair(const char*& p, double* a, double* b) {
         char* end = nullptr;
         errno = 0;
         *v = std::strtod(p, &end);
-        if (end == p || errno == ERANGE || !std::isfinite(*v)) return false;
+        // Rectangles and points are floats: a number beyond their range is malformed.
+        if (end == p || errno == ERANGE || !(std::fabs(*v) <= std::numeric_limits<float>::max())) return false;
         p = end;
         skip();
         return true;
@@ -180,8 +182,14 @@ bool Value::boolOr(const std::string& key, bool def) const {
 
 bool parse(const std::string& text, Value* out, std::string* error) {
     *out = Value{};
+    // TinyXML steps over a UTF-8 character whole, also one cut short by the end of the
+    // text: it then reads on past the terminating NUL (up to 3 bytes, then whatever
+    // memory follows). Four more NULs keep it inside the copy.
+    std::string padded;
+    padded.reserve(text.size() + 4);
+    padded.append(text).append(4, '\0');
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
 
     // TinyXML keeps the elements it read before a fault, so a cut-short file still
     // yields its complete entries.

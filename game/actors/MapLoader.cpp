@@ -41,7 +41,13 @@ bool readFloat(const TiXmlAttribute* a, float* out) {
 
 void parse(TiXmlDocument* doc, const std::string& text, bool withLines) {
     doc->SetTabSize(withLines ? 4 : 0);   // 0: no line and column count
-    doc->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // TinyXML steps over a UTF-8 character whole, also one cut short by the end of the
+    // file: it then reads on past the terminating NUL (up to 3 bytes, then whatever
+    // memory follows). Four more NULs keep it inside the copy.
+    std::string padded;
+    padded.reserve(text.size() + 4);
+    padded.append(text).append(4, '\0');
+    doc->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
 }
 
 }  // namespace

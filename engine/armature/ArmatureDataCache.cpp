@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -46,11 +47,18 @@ using Json = rapidjson::Value;
 float number(const Json& obj, const char* key, float def, const std::string& where, Problems& p) {
     auto it = obj.FindMember(key);
     if (it == obj.MemberEnd()) return def;
-    if (!it->value.IsNumber() || !std::isfinite(it->value.GetDouble())) {
+    // A number beyond float's range (1e300) would turn into an infinity.
+    if (!it->value.IsNumber() || !(std::fabs(it->value.GetDouble()) <= std::numeric_limits<float>::max())) {
         p.add(where + ": \"" + key + "\" is not a number");
         return def;
     }
     return static_cast<float>(it->value.GetDouble());
+}
+
+// A whole number, clamped well inside int so that the conversion is defined.
+int integer(const Json& obj, const char* key, int def, const std::string& where, Problems& p) {
+    const float v = number(obj, key, static_cast<float>(def), where, p);
+    return static_cast<int>(std::clamp(v, -1.0e9f, 1.0e9f));
 }
 
 std::string text(const Json& obj, const char* key, const std::string& where, Problems& p) {
@@ -103,7 +111,7 @@ void readBones(const Json& bones, ArmatureData& out, Problems& p) {
         bone.rotation = number(b, "rotation", 0, where, p);
         bone.scaleX = number(b, "scaleX", 1, where, p);
         bone.scaleY = number(b, "scaleY", 1, where, p);
-        bone.z = static_cast<int>(number(b, "z", 0, where, p));
+        bone.z = integer(b, "z", 0, where, p);
         auto displays = b.FindMember("displays");
         if (displays != b.MemberEnd()) {
             if (!displays->value.IsArray()) {
@@ -142,7 +150,7 @@ std::vector<KeyframeData> readTrack(const Json& keys, const BoneData& bone, cons
         key.rotation = number(k, "rotation", prev.rotation, where, p);
         key.scaleX = number(k, "scaleX", prev.scaleX, where, p);
         key.scaleY = number(k, "scaleY", prev.scaleY, where, p);
-        key.display = static_cast<int>(number(k, "display", static_cast<float>(prev.display), where, p));
+        key.display = integer(k, "display", prev.display, where, p);
         // Display 0 of a bone without displays is simply none, as the default says.
         const int displays = static_cast<int>(bone.displays.size());
         if (k.HasMember("display") && key.display != -1 && (displays > 0 || key.display != 0) &&
@@ -217,7 +225,8 @@ ArmatureDataCache& ArmatureDataCache::getInstance() {
 std::shared_ptr<ArmatureData> ArmatureDataCache::parse(const std::string& content,
                                                        const std::string& where) {
     rapidjson::Document doc;
-    doc.Parse(content.c_str(), content.size());
+    // Iterative parsing: nesting depth cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (doc.HasParseError()) {
         ENG_LOGE(kTag, "%s: not JSON: %s at offset %zu", where.c_str(),
                  rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());

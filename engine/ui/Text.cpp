@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -100,8 +101,11 @@ void Text::render(Renderer& r) {
         }
         return;
     }
-    const int sizePx = std::max(1, static_cast<int>(std::lround(fontSize_)));
-    Texture* t = r.createTextTexture(text_, font, sizePx, Color4B{}, static_cast<int>(wrapWidth_));
+    // Clamped before the conversion: a size or a width far beyond any screen (1e30 in a
+    // layout) must not overflow an int.
+    const int sizePx = static_cast<int>(std::lround(fontSize_ >= 1 ? std::min(fontSize_, 4096.0f) : 1.0f));
+    const int wrapPx = static_cast<int>(std::min(wrapWidth_, 65536.0f));
+    Texture* t = r.createTextTexture(text_, font, sizePx, Color4B{}, wrapPx);
     if (!t) return;
     texture_.reset(t);   // an autoreleased texture: this share keeps it
 }

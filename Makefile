@@ -1,10 +1,13 @@
-# The two commands: `make play` and `make test`. `make bench` measures.
+# The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
+FUZZ := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS := plist sheet particles layout armature level json
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench build build-asan setup clean
+.PHONY: play test bench fuzz build build-asan setup clean
 
 setup:
 	@scripts/setup
@@ -33,5 +36,22 @@ test: build build-asan
 bench: build
 	./$(BUILD)/bench/purr_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 
+# The parser fuzzers (clang, libFuzzer, ASan/UBSan), each for FUZZ_SECONDS on its seed
+# corpus (fuzz/corpus/NAME); what they learn goes to build-fuzz/corpus/NAME, crashing
+# inputs to build-fuzz/crashes/NAME-*.
+$(FUZZ)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPURR_FUZZ=ON \
+	  -DPURR_BUILD_TESTS=OFF -DPURR_BUILD_BENCH=OFF -DPURR_BUILD_ASSETS=OFF $(CMAKE_FLAGS)
+
+fuzz: setup $(FUZZ)/CMakeCache.txt
+	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)
+	@mkdir -p $(FUZZ)/crashes
+	@for t in $(FUZZERS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t; \
+	  echo "== fuzz_$$t, $(FUZZ_SECONDS) s"; \
+	  ./$(FUZZ)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ)/crashes/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

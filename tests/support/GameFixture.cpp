@@ -1,10 +1,7 @@
 #include "tests/support/GameFixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
@@ -35,9 +32,6 @@ void GameTest::resetGameSingletons() {
 
 void GameTest::SetUp() {
     EngineTest::SetUp();
-    char tmpl[] = "/tmp/purr-game-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    tempDir_ = tmpl;
 
     eng::clock::setFixed(localTime(2025, 3, 10));
     eng::Audio::setBackend(&audio);
@@ -45,7 +39,7 @@ void GameTest::SetUp() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(PURR_TEST_ASSETS);
     files.setSearchPaths(kSearchPaths);
-    files.setDataDir(tempDir_ + "/data");
+    files.setDataDir(temp_ / "data");
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
     resetGameSingletons();
 }
@@ -61,8 +55,6 @@ void GameTest::TearDown() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(".");
     files.setSearchPaths({});
-    std::error_code ec;
-    fs::remove_all(tempDir_, ec);
 }
 
 void GameTest::restart() {
@@ -83,15 +75,12 @@ std::time_t GameTest::localTime(int year, int month, int day, int hour) {
 }
 
 std::string GameTest::useAssetFiles(const std::map<std::string, std::string>& files) {
-    fs::path root = fs::path(tempDir_) / ("assets" + std::to_string(++assetRoots_));
-    for (const auto& [path, content] : files) {
-        fs::path p = root / path;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-    }
+    const std::string folder = "assets" + std::to_string(++assetRoots_);
+    for (const auto& [path, content] : files) temp_.write(folder + "/" + path, content);
+    const std::string root = temp_ / folder;
     fs::create_directories(root);
     eng::FileUtils& fu = eng::FileUtils::getInstance();
-    fu.setAssetRoot(root.string());
+    fu.setAssetRoot(root);
     fu.setSearchPaths(kSearchPaths);
-    return root.string();
+    return root;
 }

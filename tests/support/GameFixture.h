@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "game/state/HostBridge.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TestFiles.h"
 
 // A host that has every method and records each call: "showBanner", "showInstl 1".
 class RecordingHostBridge : public HostBridge {
@@ -38,14 +39,14 @@ protected:
     // with the game's search paths; returns the root.
     std::string useAssetFiles(const std::map<std::string, std::string>& files);
 
-    const std::string& tempDir() const { return tempDir_; }
-    std::string storePath() const { return tempDir_ + "/data/settings.db"; }
+    const std::string& tempDir() const { return temp_.path(); }
+    std::string storePath() const { return temp_ / "data/settings.db"; }
 
     eng::RecordingAudio audio;      // installed as the audio backend
     RecordingHostBridge host;       // installed as the host bridge
 
 private:
     static void resetGameSingletons();
-    std::string tempDir_;
+    TempDir temp_{"game"};
     int assetRoots_ = 0;
 };

@@ -2,9 +2,6 @@
 // looping, restarts), bone poses through the parent chain, bone visibility and draw
 // order, pausing with the node, and broken files.
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,51 +14,13 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 using eng::Armature;
 using eng::ArmatureDataCache;
-
-// A 4 × 4 white PNG.
-const unsigned char kPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-    0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa9, 0xf1, 0x9e,
-    0x7e, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x8f, 0x06, 0x18,
-    0x48, 0x17, 0x00, 0x00, 0x78, 0x3c, 0x3f, 0xc1, 0x58, 0xee, 0x29, 0xa8, 0x00, 0x00, 0x00, 0x00,
-    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-class FakeTexture : public eng::Texture {
-public:
-    FakeTexture(int w, int h, const std::string& path) {
-        width_ = w;
-        height_ = h;
-        path_ = path;
-        handle_ = this;           // a decoded picture, as far as the drawing code can tell
-    }
-};
-
-// Records the picture of every draw call, by file name.
-class RecordingRenderer : public eng::Renderer {
-public:
-    std::vector<std::string> drawn;
-
-    eng::Texture* createTexture(const std::string& fullPath) override {
-        auto* texture = new FakeTexture(4, 4, fullPath);
-        texture->autorelease();
-        return texture;
-    }
-    eng::Texture* createTextTexture(const std::string&, const std::string&, int, eng::Color4B,
-                                    int) override {
-        return nullptr;
-    }
-    void beginFrame(eng::Color4B) override { drawn.clear(); }
-    void drawTriangles(eng::Texture* texture, const eng::Vertex*, int, const int*, int,
-                       eng::BlendMode) override {
-        drawn.push_back(texture ? std::filesystem::path(texture->getPath()).filename().string() : "");
-    }
-    void endFrame() override {}
-};
 
 // body (z 0) <- head (z 2, two displays) <- hat (z 1); body <- pivot (z 3, no display).
 // Animation 0 "run", 1 s: body slides 10 to the right; at 0.5 s the head changes
@@ -87,17 +46,12 @@ class ArmatureTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/purr-armature-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        eng::FileUtils::getInstance().setAssetRoot(root_);
-        eng::FileUtils::getInstance().setSearchPaths({});
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(&renderer_);
         eng::SpriteFrameCache::getInstance().clear();
         ArmatureDataCache::getInstance().clear();
         for (const char* picture : {"body.png", "head.png", "head2.png", "hat.png"}) {
-            write(picture, std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+            assets_.writePng(picture, 4, 4, {{0, 0, 4, 4, {255, 255, 255, 255}}});
             eng::SpriteFrameCache::getInstance().addSpriteFrame(
                 eng::SpriteFrame::create(picture, eng::Rect(0, 0, 4, 4), false, eng::Vec2(),
                                          eng::Size(4, 4)),
@@ -114,13 +68,10 @@ protected:
         eng::SpriteFrameCache::getInstance().clear();
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(nullptr);
-        std::filesystem::remove_all(root_);
         EngineTest::TearDown();
     }
 
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
-    }
+    void write(const std::string& name, const std::string& content) { assets_.write(name, content); }
     Armature* cat() {
         Armature* a = Armature::create("cat");
         scene_->addChild(a);
@@ -136,7 +87,7 @@ protected:
         return out;
     }
 
-    std::string root_;
+    TempAssetRoot assets_{"armature"};
     RecordingRenderer renderer_;
     eng::Scene* scene_ = nullptr;
 };
@@ -152,7 +103,7 @@ TEST_F(ArmatureTest, LoadsBonesAndAnimationsAndDrawsInBoneZOrder) {
     EXPECT_EQ(a->getCurrentAnimation(), -1);
     EXPECT_FALSE(a->isPlaying());
     advance(0.1f);
-    EXPECT_EQ(renderer_.drawn, (std::vector<std::string>{"body.png", "hat.png", "head.png"}));
+    EXPECT_EQ(renderer_.pictures(), (std::vector<std::string>{"body.png", "hat.png", "head.png"}));
 }
 
 TEST_F(ArmatureTest, PlayOnceHoldsTheLastFrame) {
@@ -230,7 +181,7 @@ TEST_F(ArmatureTest, BoneVisibilityCombinesTheSettingAndTheKeyframes) {
         for (const auto& bone : c.hidden) a->setBoneVisible(bone, false);
         a->update(c.time);
         advance(0);
-        EXPECT_EQ(renderer_.drawn, c.drawn);
+        EXPECT_EQ(renderer_.pictures(), c.drawn);
         for (const auto& bone : c.hidden) EXPECT_FALSE(a->isBoneVisible(bone));
         // Showing them again brings back whatever the keyframes allow.
         for (const auto& bone : c.hidden) a->setBoneVisible(bone, true);
@@ -309,7 +260,7 @@ TEST_F(ArmatureTest, BrokenFileLogsOneLineAndGivesAnEmptyArmature) {
         EXPECT_NE(problems()[0].find(name), std::string::npos) << problems()[0];
         EXPECT_EQ(a->getAnimationCount(), 0);
         EXPECT_TRUE(a->getBoneNames().empty());
-        EXPECT_TRUE(renderer_.drawn.empty());
+        EXPECT_TRUE(renderer_.pictures().empty());
         EXPECT_FALSE(ArmatureDataCache::getInstance().has(name));
         Armature::create(name);                    // told once: no second line
         EXPECT_EQ(problems().size(), 1u);
@@ -343,10 +294,10 @@ TEST_F(ArmatureTest, PartlyBrokenFileLogsOneLineAndKeepsTheRest) {
     EXPECT_NEAR(a->getBoneTransform("arm").tx, 3.0f, 1e-6);   // a root bone
     a->play(2, true);
     advance(0.1f);
-    EXPECT_EQ(renderer_.drawn, (std::vector<std::string>{"hat.png"}));
+    EXPECT_EQ(renderer_.pictures(), (std::vector<std::string>{"hat.png"}));
     a->play(0, true);                              // display 4 does not exist: none shown
     advance(0.1f);
-    EXPECT_TRUE(renderer_.drawn.empty());
+    EXPECT_TRUE(renderer_.pictures().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "tests/support/TestFiles.h"
 #include "engine/platform/sdl/SdlAudio.h"
 
 namespace fs = std::filesystem;
@@ -99,25 +100,16 @@ void writeWav(const fs::path& p) {
 class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/purr-audio-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        fs::create_directories(root_ / "music");
-        writeWav(root_ / "music/tone.wav");
-        eng::FileUtils& files = eng::FileUtils::getInstance();
-        oldRoot_ = files.getAssetRoot();
-        oldPaths_ = files.getSearchPaths();
-        files.setAssetRoot(root_.string());
-        files.setSearchPaths({"music"});
+        const fs::path root = assets_.path();
+        fs::create_directories(root / "music");
+        writeWav(root / "music/tone.wav");
+        eng::FileUtils::getInstance().setSearchPaths({"music"});
         eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& msg) {
             lines_.push_back(tag + ": " + msg);
         });
     }
     void TearDown() override {
         eng::setLogSink(nullptr);
-        eng::FileUtils::getInstance().setAssetRoot(oldRoot_);
-        eng::FileUtils::getInstance().setSearchPaths(oldPaths_);
-        fs::remove_all(root_);
         SDL_Quit();
     }
     static void useDriver(const char* name) {
@@ -125,9 +117,7 @@ protected:
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE);
     }
 
-    fs::path root_;
-    std::string oldRoot_;
-    std::vector<std::string> oldPaths_;
+    TempAssetRoot assets_{"audio"};
     std::vector<std::string> lines_;
 };
 

@@ -5,22 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // An environment variable set for one test and put back afterwards.
 class ScopedEnv {
@@ -44,17 +39,15 @@ private:
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/purr-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        base_ = fs::canonical(tmpl);
+        base_ = temp_.path();
         root_ = base_ / "root";
-        writeFile(root_ / "music/a.txt", "music-a");
-        writeFile(root_ / "img/a.txt", "img-a");
-        writeFile(root_ / "img/only_img.txt", "only-img");
-        writeFile(root_ / "root_only.txt", "root-only");
-        writeFile(root_ / "img/tip_2.png", std::string("\x89PNG\0\x01\xff", 7));
-        writeFile(root_ / "sub/deep/x.txt", "deep");
-        writeFile(base_ / "outside/secret.txt", "secret");
+        temp_.write("root/music/a.txt", "music-a");
+        temp_.write("root/img/a.txt", "img-a");
+        temp_.write("root/img/only_img.txt", "only-img");
+        temp_.write("root/root_only.txt", "root-only");
+        temp_.write("root/img/tip_2.png", std::string("\x89PNG\0\x01\xff", 7));
+        temp_.write("root/sub/deep/x.txt", "deep");
+        temp_.write("outside/secret.txt", "secret");
         fs::create_symlink("../root_only.txt", root_ / "img/link_in.txt");
         fs::create_symlink(base_ / "outside/secret.txt", root_ / "img/link_out.txt");
         fs::create_directory_symlink("../outside", root_ / "linkdir");
@@ -67,9 +60,9 @@ protected:
     }
     void TearDown() override {
         eng::setLogSink(nullptr);
-        fs::remove_all(base_);
     }
 
+    TempDir temp_{"files"};
     fs::path base_, root_;
     eng::FileUtils files_;
     std::vector<std::string> lines_;
@@ -171,7 +164,7 @@ TEST_F(FileUtilsTest, DataDirDefaultsAndIsCreatedOnDemand) {
     EXPECT_TRUE(fs::is_directory(dir));
 
     // A data dir that can't be made (a file is in the way) is reported once.
-    writeFile(base_ / "blocker", "x");
+    temp_.write("blocker", "x");
     files_.setDataDir((base_ / "blocker/data").string());
     files_.getDataDir();
     files_.getDataDir();

@@ -1,8 +1,6 @@
 // Particle systems: emitter files (good, partial, broken), emission over time,
 // blending, node-space drawing, pausing and the private random source.
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,55 +13,12 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RecordingRenderer.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 using eng::ParticleSystem;
-
-// A 4 × 4 white PNG.
-const unsigned char kPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
-    0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa9, 0xf1, 0x9e,
-    0x7e, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x8f, 0x06, 0x18,
-    0x48, 0x17, 0x00, 0x00, 0x78, 0x3c, 0x3f, 0xc1, 0x58, 0xee, 0x29, 0xa8, 0x00, 0x00, 0x00, 0x00,
-    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-
-class FakeTexture : public eng::Texture {
-public:
-    FakeTexture(int w, int h, const std::string& path) {
-        width_ = w;
-        height_ = h;
-        path_ = path;
-        handle_ = this;           // a decoded picture, as far as the drawing code can tell
-    }
-};
-
-// Records what is drawn instead of drawing it.
-class RecordingRenderer : public eng::Renderer {
-public:
-    struct Call {
-        eng::Texture* texture;
-        std::vector<eng::Vertex> vertices;
-        eng::BlendMode blend;
-    };
-    std::vector<Call> calls;
-
-    eng::Texture* createTexture(const std::string& fullPath) override {
-        auto* texture = new FakeTexture(4, 4, fullPath);
-        texture->autorelease();
-        return texture;
-    }
-    eng::Texture* createTextTexture(const std::string&, const std::string&, int, eng::Color4B,
-                                    int) override {
-        return nullptr;
-    }
-    void beginFrame(eng::Color4B) override { calls.clear(); }
-    void drawTriangles(eng::Texture* texture, const eng::Vertex* vertices, int vertexCount,
-                       const int*, int, eng::BlendMode blend) override {
-        calls.push_back({texture, std::vector<eng::Vertex>(vertices, vertices + vertexCount), blend});
-    }
-    void endFrame() override {}
-};
 
 // An emitter file from key/value lines; values are written as given.
 std::string emitter(const std::map<std::string, std::string>& keys) {
@@ -88,14 +43,9 @@ class ParticleSystemTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        char tmpl[] = "/tmp/purr-particles-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        eng::FileUtils::getInstance().setAssetRoot(root_);
-        eng::FileUtils::getInstance().setSearchPaths({});
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(&renderer_);
-        write("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+        assets_.writePng("dot.png", 4, 4, {{0, 0, 4, 4, {255, 255, 255, 255}}});
         scene_ = eng::Scene::create();
         eng::Director::getInstance().runWithScene(scene_);
         eng::Director::getInstance().setRenderer(&renderer_);
@@ -105,13 +55,10 @@ protected:
         eng::Director::getInstance().setRenderer(nullptr);
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(nullptr);
-        std::filesystem::remove_all(root_);
         EngineTest::TearDown();
     }
 
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
-    }
+    void write(const std::string& name, const std::string& content) { assets_.write(name, content); }
     // A system from a file written now, added to the running scene.
     ParticleSystem* start(const std::string& name, const std::string& content) {
         write(name, content);
@@ -124,7 +71,7 @@ protected:
     }
     int drawnParticles() const {
         int n = 0;
-        for (const auto& c : renderer_.calls) n += static_cast<int>(c.vertices.size()) / 4;
+        for (const auto& c : renderer_.draws) n += static_cast<int>(c.vertices.size()) / 4;
         return n;
     }
 
@@ -136,7 +83,7 @@ protected:
         return out;
     }
 
-    std::string root_;
+    TempAssetRoot assets_{"particles"};
     RecordingRenderer renderer_;
     eng::Scene* scene_ = nullptr;
 };
@@ -182,8 +129,8 @@ TEST_F(ParticleSystemTest, MissingKeysUseDefaults) {
     EXPECT_EQ(ps->getParticleCount(), 5);
     EXPECT_TRUE(ps->isActive());
     // No picture named: particles are drawn as squares of their colour.
-    ASSERT_EQ(renderer_.calls.size(), 1u);
-    EXPECT_EQ(renderer_.calls[0].texture, nullptr);
+    ASSERT_EQ(renderer_.draws.size(), 1u);
+    EXPECT_EQ(renderer_.draws[0].texture, nullptr);
     EXPECT_EQ(drawnParticles(), 5);
 }
 
@@ -210,14 +157,14 @@ TEST_F(ParticleSystemTest, MissingTextureLogsOnceAndDrawsNothing) {
     EXPECT_NE(problems()[0].find("nowhere.png"), std::string::npos) << problems()[0];
     steps(3);
     EXPECT_EQ(ps->getParticleCount(), 3);           // the system runs
-    EXPECT_TRUE(renderer_.calls.empty());           // but shows nothing
+    EXPECT_TRUE(renderer_.draws.empty());           // but shows nothing
 
     // A picture given later, cut to a rectangle, makes it visible.
     ps->setTextureWithRect("dot.png", eng::Rect(0, 0, 2, 4));
     steps(1);
-    ASSERT_EQ(renderer_.calls.size(), 1u);
-    ASSERT_NE(renderer_.calls[0].texture, nullptr);
-    const auto& v = renderer_.calls[0].vertices;
+    ASSERT_EQ(renderer_.draws.size(), 1u);
+    ASSERT_NE(renderer_.draws[0].texture, nullptr);
+    const auto& v = renderer_.draws[0].vertices;
     EXPECT_FLOAT_EQ(v[1].uv.x - v[0].uv.x, 0.5f);   // half the picture's width
     EXPECT_EQ(problems().size(), 1u);
 }
@@ -271,8 +218,8 @@ TEST_F(ParticleSystemTest, BlendFollowsTheFile) {
         ParticleSystem* ps = start("blend.plist", emitter(keys));
         EXPECT_EQ(ps->isBlendAdditive(), mode == eng::BlendMode::Additive);
         steps(2);
-        ASSERT_EQ(renderer_.calls.size(), 1u);
-        EXPECT_EQ(renderer_.calls[0].blend, mode);
+        ASSERT_EQ(renderer_.draws.size(), 1u);
+        EXPECT_EQ(renderer_.draws[0].blend, mode);
         ps->removeFromParent();
     }
 }
@@ -291,7 +238,7 @@ TEST_F(ParticleSystemTest, ParticlesLiveInTheSystemsNodeSpace) {
     steps(1);
     ASSERT_EQ(drawnParticles(), 1);
     auto centre = [&] {
-        const auto& v = renderer_.calls[0].vertices;
+        const auto& v = renderer_.draws[0].vertices;
         return eng::Vec2((v[0].position.x + v[2].position.x) / 2,
                          (v[0].position.y + v[2].position.y) / 2);
     };
@@ -326,7 +273,7 @@ TEST_F(ParticleSystemTest, SeedGivesTheSameRunAndLeavesLrand48Alone) {
         scene_->addChild(ps);
         steps(8);
         std::vector<float> out;
-        for (const auto& c : renderer_.calls)
+        for (const auto& c : renderer_.draws)
             for (const auto& v : c.vertices) out.insert(out.end(), {v.position.x, v.position.y});
         ps->removeFromParent();
         return out;

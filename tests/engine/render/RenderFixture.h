@@ -9,12 +9,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/platform/Platform.h"
 #include "tests/support/EngineFixture.h"
-
-// A block of colour in a test picture (pixels, top-left origin).
-struct Paint {
-    int x, y, w, h;
-    eng::Color4B color;
-};
+#include "tests/support/TestFiles.h"
 
 class RenderTest : public EngineTest {
 protected:
@@ -28,15 +23,17 @@ protected:
     void TearDown() override;
 
     // Writes a w × h PNG into the asset root: transparent, then the paints in order.
-    void writePng(const std::string& name, int w, int h, const std::vector<Paint>& paints);
-    void writeFile(const std::string& name, const std::string& text);
+    void writePng(const std::string& name, int w, int h, const std::vector<Paint>& paints) {
+        assets_.writePng(name, w, h, paints);
+    }
+    void writeFile(const std::string& name, const std::string& text) { assets_.write(name, text); }
     // Draws one frame and reads the pixel under a design point.
     eng::Color4B at(float designX, float designY);
     // A pixel of the last frame under a design point (no new frame).
     eng::Color4B pixel(float designX, float designY);
 
+    TempAssetRoot assets_{"render"};
     std::unique_ptr<eng::Platform> platform_;
-    std::string root_;
 };
 
 // Colours within a small tolerance (blending rounds).

@@ -66,7 +66,7 @@ TEST_F(RenderTest, BrokenSheetsLogOneLineAndLoadWhatCouldBeRead) {
         SpriteFrameCache::getInstance().clear();
         clearLog();
         writeFile("s.plist", c.text);
-        if (!c.write) std::filesystem::remove(root_ + "/s.plist");
+        if (!c.write) std::filesystem::remove(assets_ / "s.plist");
         EXPECT_EQ(SpriteFrameCache::getInstance().addSpriteFramesWithFile("s.plist"), c.loaded);
         EXPECT_EQ(SpriteFrameCache::getInstance().size(), c.frames.size());
         for (const std::string& f : c.frames)

@@ -305,7 +305,7 @@ TEST_F(RenderTest, ScreenshotIsTheLastFrameAsPng) {
     s->setPosition(50, 900);
     scene->addChild(s);
     step();
-    const std::string path = root_ + "/shot.png";
+    const std::string path = assets_ / "shot.png";
     ASSERT_TRUE(platform_->saveScreenshot(path));
     SDL_Surface* shot = IMG_Load(path.c_str());
     ASSERT_NE(shot, nullptr);
@@ -322,6 +322,6 @@ TEST_F(RenderTest, ScreenshotIsTheLastFrameAsPng) {
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(shot);
 
-    EXPECT_FALSE(platform_->saveScreenshot(root_ + "/no/such/folder/shot.png"));
+    EXPECT_FALSE(platform_->saveScreenshot(assets_ / "no/such/folder/shot.png"));
     EXPECT_EQ(logCount("shot.png"), 1);
 }

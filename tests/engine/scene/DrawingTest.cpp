@@ -126,8 +126,8 @@ TEST_F(Drawing, LayerColorFillsItsRectWithColourTimesDisplayedOpacity) {
     Director::getInstance().setRenderer(&r);
     step();
 
-    ASSERT_EQ(r.calls.size(), 1u);
-    const RecordingRenderer::Call& call = r.calls[0];
+    ASSERT_EQ(r.draws.size(), 1u);
+    const RecordingRenderer::Draw& call = r.draws[0];
     EXPECT_EQ(call.texture, nullptr);
     EXPECT_EQ(call.indices, (std::vector<int>{0, 1, 2, 0, 2, 3}));
     ASSERT_EQ(call.vertices.size(), 4u);

@@ -1,5 +1,5 @@
 // Small helpers for the scene tests: a node that writes its stage hooks into a
-// shared list, and a renderer that records what it is asked to fill.
+// shared list, and (from tests/support) a renderer that records what it is asked to fill.
 #pragma once
 
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "tests/support/RecordingRenderer.h"
 
 // Logs "enter <name>", "exit <name>", "update <name>" and "draw <name>" into a list; an optional hook
 // runs inside onEnter or onExit (to change the tree from there).
@@ -42,27 +43,4 @@ public:
 
 private:
     std::vector<std::string>* log_ = nullptr;
-};
-
-// Records the triangles it is given; makes no textures.
-class RecordingRenderer : public eng::Renderer {
-public:
-    struct Call {
-        eng::Texture* texture;
-        std::vector<eng::Vertex> vertices;
-        std::vector<int> indices;
-    };
-    eng::Texture* createTexture(const std::string&) override { return nullptr; }
-    eng::Texture* createTextTexture(const std::string&, const std::string&, int, eng::Color4B, int) override {
-        return nullptr;
-    }
-    void beginFrame(eng::Color4B) override { ++frames; }
-    void drawTriangles(eng::Texture* texture, const eng::Vertex* v, int vn, const int* idx, int in,
-                       eng::BlendMode) override {
-        calls.push_back({texture, std::vector<eng::Vertex>(v, v + vn), std::vector<int>(idx, idx + in)});
-    }
-    void endFrame() override {}
-
-    int frames = 0;
-    std::vector<Call> calls;
 };

@@ -19,6 +19,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/settings/Settings.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +55,7 @@ private:
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/purr-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = temp_.path();
         path_ = (dir_ / "settings.db").string();
         eng::setLogSink([this](eng::LogLevel, const std::string& tag, const std::string& msg) {
             lines_.push_back(tag + ": " + msg);
@@ -66,8 +65,6 @@ protected:
         store_.close();
         eng::setLogSink(nullptr);
         eng::clock::useSystem();
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
     }
 
     // Files in the store's folder other than the store itself and its -wal/-shm.
@@ -87,6 +84,7 @@ protected:
         return out;
     }
 
+    TempDir temp_{"settings"};   // removed after the store has closed
     fs::path dir_;
     std::string path_;
     eng::Settings store_;

@@ -1,0 +1,50 @@
+// Files for tests: a temporary folder that goes away with all it holds, the same
+// folder as the engine's asset root, and PNG pictures painted by the test.
+//
+//   TempAssetRoot assets_{"armature"};             // a fixture member
+//   assets_.write("cat.ExportJson", kCat);
+//   assets_.writePng("bar.png", 64, 16, {{0, 0, 64, 16, {255, 0, 0, 255}}});
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+// A block of colour in a test picture (pixels, top-left origin).
+struct Paint {
+    int x, y, w, h;
+    eng::Color4B color;
+};
+
+// A fresh folder "/tmp/purr-<tag>-XXXXXX" (its real path), removed with everything in
+// it when the object goes. A folder that can't be made fails the test.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file (a name may carry folders, which are made as needed).
+    void write(const std::string& name, const std::string& content) const;
+    // Writes a w × h PNG: transparent, then the paints in order.
+    void writePng(const std::string& name, int w, int h, const std::vector<Paint>& paints = {}) const;
+
+private:
+    std::string path_;
+};
+
+// A TempDir that is FileUtils' asset root, without search paths, while it lives; the
+// root and the search paths before it come back when it goes.
+class TempAssetRoot : public TempDir {
+public:
+    explicit TempAssetRoot(const std::string& tag);
+    ~TempAssetRoot();
+
+private:
+    std::string oldRoot_;
+    std::vector<std::string> oldPaths_;
+};

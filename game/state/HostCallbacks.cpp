@@ -37,6 +37,12 @@ void getSelfSwitch(int value) {
 
 void reward(int coins) {
     deliver([coins] {
+        // A reward only adds: a host that reports a negative one must not take away
+        // coins the player earned.
+        if (coins < 0) {
+            ENG_LOGW("host", "reward(%d): a reward can't be negative; ignored", coins);
+            return;
+        }
         DataManager::getInstance()->setCoinNum(coins);
         GameManager::getInstance()->rewardNum = coins;
     });

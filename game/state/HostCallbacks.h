@@ -8,7 +8,7 @@ namespace HostCallbacks {
 
 void getSwitch(int value);          // hostSwitch = value
 void getSelfSwitch(int value);      // selfSwitch = value
-void reward(int coins);             // adds coins; rewardNum = coins
+void reward(int coins);             // adds coins; rewardNum = coins (a negative one: logged, ignored)
 void isAllowShowInstl(int value);   // allowInstl = (value == 1)
 void callCloseAd1(int value);       // log "call close ad 1"; closeAd1Flag = value; post "DELAY_CLOSE"
 void callCloseAd2();                // post "CLOSE_AD_2", then the host's "closeAd_2"

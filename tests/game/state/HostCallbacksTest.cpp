@@ -36,6 +36,7 @@ protected:
 };
 
 TEST_F(HostCallbacksTest, EachCallbackHasItsEffect) {
+    int balance = 0;   // the coins before a negative reward (the positive one left 150)
     struct Case {
         const char* what;
         std::function<void()> callback;
@@ -51,6 +52,16 @@ TEST_F(HostCallbacksTest, EachCallbackHasItsEffect) {
          [this] {
              return game()->rewardNum == 150 && DataManager::getInstance()->getCoinNum() == 150 &&
                     eng::Settings::getInstance().getInt("coinNum") == 150;
+         },
+         {}},
+        {"a negative reward",
+         [&balance] {
+             balance = DataManager::getInstance()->getCoinNum();
+             HostCallbacks::reward(-40);
+         },
+         [this, &balance] {
+             return balance > 0 && game()->rewardNum == 0 && DataManager::getInstance()->getCoinNum() == balance &&
+                    logCount("reward(-40): a reward can't be negative; ignored") == 1;
          },
          {}},
         {"callCloseAd1",

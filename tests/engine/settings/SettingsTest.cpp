@@ -245,15 +245,9 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     GetParam().apply(path_);
     std::ofstream(path_ + "-wal", std::ios::binary) << "stale log";
     const std::string damaged = readAll(path_);
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 2;
-    when.tm_mday = 14;
-    when.tm_hour = 9;
-    when.tm_min = 5;
-    when.tm_sec = 7;
-    when.tm_isdst = -1;
-    eng::clock::setFixed(std::mktime(&when));
+    std::time_t when = 0;
+    ASSERT_TRUE(eng::clock::parse("2026-03-14 09:05:07", &when));
+    eng::clock::setFixed(when);
     lines_.clear();
 
     ASSERT_TRUE(store_.open(path_));

@@ -77,6 +77,19 @@ public:   // the case tables build their scenes through these
         return b;
     }
 
+    // The button in a parent moved to (100, 400), scaled 2 and turned 90°: its
+    // rectangle lands on x 40..160, y 300..500 in the world.
+    eng::Button* addTurnedButton() {
+        eng::Node* parent = eng::Node::create();
+        parent->setPosition(100, 400);
+        parent->setScale(2);
+        parent->setRotation(90);
+        scene_->addChild(parent);
+        eng::Button* b = addButton(parent);
+        b->setPosition(0, 0);
+        return b;
+    }
+
     eng::Scene* scene_ = nullptr;
     int belowBegan_ = 0;
     std::vector<std::string> events_;
@@ -163,26 +176,9 @@ TEST_F(WidgetTest, OnlyAWidgetThatCanTakeTheTouchClaimsAndSwallowsIt) {
          {200, 300}, true},
         // A dialog about to pop in (scale 0) covers no point, also none of its own rectangle.
         {"button scaled to nothing", [](WidgetTest* t) { t->addButton()->setScale(0); }, {50, 30}, false},
-        {"button inside a moved, scaled, turned parent",
-         [](WidgetTest* t) {
-             // The button's rectangle lands on x 40..160, y 300..500 in the world.
-             eng::Node* parent = eng::Node::create();
-             parent->setPosition(100, 400);
-             parent->setScale(2);
-             parent->setRotation(90);
-             t->scene_->addChild(parent);
-             t->addButton(parent)->setPosition(0, 0);
-         },
-         {60, 480}, true},
-        {"same parent, a point the unturned button would cover",
-         [](WidgetTest* t) {
-             eng::Node* parent = eng::Node::create();
-             parent->setPosition(100, 400);
-             parent->setScale(2);
-             parent->setRotation(90);
-             t->scene_->addChild(parent);
-             t->addButton(parent)->setPosition(0, 0);
-         },
+        {"button inside a moved, scaled, turned parent", [](WidgetTest* t) { t->addTurnedButton(); }, {60, 480},
+         true},
+        {"same parent, a point the unturned button would cover", [](WidgetTest* t) { t->addTurnedButton(); },
          {180, 420}, false},
         {"touch-enabled panel",
          [](WidgetTest* t) {

@@ -98,6 +98,10 @@ eng::Node* UIUtils::seekNodeByTag(eng::Node* root, int tag) {
     return seek(root, [tag](eng::Node* n) { return n->getTag() == tag; });
 }
 
+void UIUtils::logMissingWidget(const char* layout, const char* kind, const std::string& name) {
+    ENG_LOGW(kTag, "%s: no %s '%s'", layout, kind, name.c_str());
+}
+
 eng::Button* UIUtils::initButtonClick(eng::Node* root, const std::string& name, eng::ClickCallback handler) {
     eng::Button* button = findButton(root, name, "initButtonClick");
     if (button) button->addClickEventListener(std::move(handler));

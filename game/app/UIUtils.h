@@ -28,6 +28,14 @@ public:
     // Depth-first, pre-order: root itself, then each child's subtree in child order.
     static eng::Node* seekNodeByName(eng::Node* root, const std::string& name);
     static eng::Node* seekNodeByTag(eng::Node* root, int tag);
+    // seekNodeByName's node when it is a T ("Image", "Button": `kind`); else nullptr
+    // and one line naming the layout, the kind and the name.
+    template <class T>
+    static T* seekWidget(eng::Node* root, const std::string& name, const char* layout, const char* kind) {
+        T* widget = dynamic_cast<T*>(seekNodeByName(root, name));
+        if (!widget) logMissingWidget(layout, kind, name);
+        return widget;
+    }
     // Finds the button `name` under root and sets its click handler; the button or nullptr.
     static eng::Button* initButtonClick(eng::Node* root, const std::string& name, eng::ClickCallback handler);
     // The same with a touch handler that hears every phase.
@@ -76,4 +84,7 @@ public:
     // Level files "map_%d.xml" (implemented in game/actors/MapLoader.cpp).
     static MapData getMapData(int n);
     static std::vector<MapData> getAllMapData();   // levels 1..30
+
+private:
+    static void logMissingWidget(const char* layout, const char* kind, const std::string& name);
 };

@@ -23,11 +23,10 @@ namespace {
 
 constexpr int kReviveGift = 5;
 
+constexpr const char* kLayout = "GiftLayer.csb";
+
 eng::ImageView* imageIn(eng::Node* root, const char* name) {
-    eng::Node* node = UIUtils::seekNodeByName(root, name);
-    auto* image = dynamic_cast<eng::ImageView*>(node);
-    if (!image) ENG_LOGW("ui", "GiftLayer.csb: no Image '%s'", name);
-    return image;
+    return UIUtils::seekWidget<eng::ImageView>(root, name, kLayout, "Image");
 }
 
 }  // namespace
@@ -57,15 +56,15 @@ bool GiftLayer::init() {
 void GiftLayer::initData() { giftType = 1; }
 
 void GiftLayer::initUI() {
-    eng::Node* root = eng::LayoutReader::load("GiftLayer.csb");   // the reader logs a broken file
+    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
     if (!root) return;
     addChild(root);
     giftPanel = root->getChildByName("panel_gift");
     if (!giftPanel) {
-        ENG_LOGW("ui", "GiftLayer.csb: no panel 'panel_gift' under the root");
+        ENG_LOGW("ui", "%s: no panel 'panel_gift' under the root", kLayout);
         return;
     }
-    giftImage = dynamic_cast<eng::ImageView*>(UIUtils::seekNodeByName(root, "img_gift"));
+    giftImage = imageIn(root, "img_gift");
 
     auto click = [this](eng::Node* sender) { dealButtonClick(sender); };
     closeButton = UIUtils::initButtonClick(giftPanel, "btn_close", click);
@@ -100,7 +99,7 @@ void GiftLayer::initGiftStatus(int type) {
     if (contentImage) contentImage->loadTexture(name);
     if (type == kReviveGift && tipImage) tipImage->loadTexture("img/tip_2.png");
     if (type == kReviveGift && game->selfSwitch == 1) {
-        if (auto* play = dynamic_cast<eng::Button*>(UIUtils::seekNodeByName(giftPanel, "Button_play"))) {
+        if (auto* play = UIUtils::seekWidget<eng::Button>(giftPanel, "Button_play", kLayout, "Button")) {
             play->setVisible(true);
             play->setTouchEnabled(true);
         }

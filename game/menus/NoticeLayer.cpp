@@ -14,12 +14,7 @@ namespace {
 
 constexpr int kNoticeGift = 6;
 
-template <class T>
-T* widgetIn(eng::Node* root, const char* name, const char* kind) {
-    auto* widget = dynamic_cast<T*>(UIUtils::seekNodeByName(root, name));
-    if (!widget) ENG_LOGW("ui", "NoticeLayer.csb: no %s '%s'", kind, name);
-    return widget;
-}
+constexpr const char* kLayout = "NoticeLayer.csb";
 
 // Acts on the touch released over the button only; no click sound.
 eng::TouchEventCallback onRelease(std::function<void()> act) {
@@ -44,24 +39,24 @@ NoticeLayer* NoticeLayer::create() {
 bool NoticeLayer::init() {
     // The plain layer's initialisation only, not the dialog base's.
     if (!eng::Layer::init()) return false;
-    eng::Node* root = eng::LayoutReader::load("NoticeLayer.csb");   // the reader logs a broken file
+    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
     if (!root) return true;
     addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
     if (!content) {
-        ENG_LOGW("ui", "NoticeLayer.csb: no panel 'Panel_content' under the root");
+        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
         return true;
     }
     // visibleSize is 0 x 0 here (no base init): the panel goes to x 0, where the
     // layout has it, covering the screen.
     content->setPositionX(visibleSize.width / 2);
 
-    knowButton = widgetIn<eng::Button>(content, "Button_know", "Button");
-    okButton = widgetIn<eng::Button>(content, "Button_ok", "Button");
-    giftImage = widgetIn<eng::ImageView>(content, "Image_gift", "Image");
-    noticeImage = widgetIn<eng::ImageView>(content, "Image_notice", "Image");
-    closeButton = widgetIn<eng::Button>(content, "Button_close", "Button");
-    tipText = widgetIn<eng::Text>(content, "Text_tip", "Text");
+    knowButton = UIUtils::seekWidget<eng::Button>(content, "Button_know", kLayout, "Button");
+    okButton = UIUtils::seekWidget<eng::Button>(content, "Button_ok", kLayout, "Button");
+    giftImage = UIUtils::seekWidget<eng::ImageView>(content, "Image_gift", kLayout, "Image");
+    noticeImage = UIUtils::seekWidget<eng::ImageView>(content, "Image_notice", kLayout, "Image");
+    closeButton = UIUtils::seekWidget<eng::Button>(content, "Button_close", kLayout, "Button");
+    tipText = UIUtils::seekWidget<eng::Text>(content, "Text_tip", kLayout, "Text");
 
     if (knowButton) knowButton->addTouchEventListener(onRelease([this] { showGiftOffer(); }));
     if (okButton) {

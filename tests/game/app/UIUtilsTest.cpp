@@ -78,6 +78,12 @@ TEST_F(UIUtilsTest, ButtonWiringAndMissingWidgets) {
     EXPECT_EQ(UIUtils::initButtonTouch(root, "pic", [](eng::Node*, eng::TouchEventType) {}), nullptr);
     EXPECT_EQ(logCount("no widget 'missing'"), 1);
     EXPECT_EQ(logCount("'pic' is a Image, not a Button"), 1);
+
+    EXPECT_EQ(UIUtils::seekWidget<eng::ImageView>(root, "pic", "Test.csb", "Image"), picture);
+    EXPECT_EQ(UIUtils::seekWidget<eng::Button>(root, "pic", "Test.csb", "Button"), nullptr);
+    EXPECT_EQ(UIUtils::seekWidget<eng::Button>(root, "gone", "Test.csb", "Button"), nullptr);
+    EXPECT_EQ(logCount("Test.csb: no Button 'pic'"), 1);
+    EXPECT_EQ(logCount("Test.csb: no Button 'gone'"), 1);
 }
 
 TEST_F(UIUtilsTest, ShowAndHideDialogPopTheDirectChild) {

@@ -1,23 +1,12 @@
 #include "desktop/CommandLine.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "desktop/Numbers.h"
 #include "engine/base/Clock.h"
 
 namespace {
-
-bool readInt(const std::string& s, int* out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
-
-bool readCount(const std::string& s, unsigned long* out) {
-    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
 
 bool readSeconds(const std::string& s, double* out) {
     if (s.empty()) return false;

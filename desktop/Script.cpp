@@ -1,6 +1,5 @@
 #include "desktop/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/Numbers.h"
 
 namespace {
 
@@ -27,17 +27,6 @@ std::vector<std::string> tokens(const std::string& line) {
     std::istringstream in(text);
     for (std::string t; in >> t;) out.push_back(t);
     return out;
-}
-
-bool readWhole(const std::string& s, unsigned long* out) {
-    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool readInt(const std::string& s, int* out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
 bool readFloat(const std::string& s, float* out) {
@@ -169,7 +158,7 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
         if (t.empty()) continue;
         ScriptEvent e;
         e.line = lineNo;
-        if (!readWhole(t[0], &e.frame) || e.frame > kMaxFrame) {
+        if (!readCount(t[0], &e.frame) || e.frame > kMaxFrame) {
             refuse("'" + t[0] + "' is not a frame number (a whole number from 0 to " + std::to_string(kMaxFrame) +
                    "), as in \"240 tap 270 480\"");
             continue;

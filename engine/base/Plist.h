@@ -26,8 +26,9 @@ struct Value {
 
 // Parses a property list document. On error returns false and sets `error` to
 // "line N: what" (the first fault; the caller logs it with the file name). `out`
-// still holds what could be read: entries with faults are left out, and a document
-// that is cut short keeps the elements before the cut.
+// still holds what could be read: entries with faults are left out, a document that
+// is cut short keeps the elements before the cut, and values nested deeper than 64
+// levels are left out (however deep the file goes: the parse never runs out of stack).
 bool parse(const std::string& text, Value* out, std::string* error);
 
 // "{{x,y},{w,h}}" and "{x,y}" helpers; false if malformed.

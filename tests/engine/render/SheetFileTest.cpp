@@ -125,7 +125,13 @@ TEST(Plist, FaultsNameTheirLineAndKeepTheRest) {
         const char* error;
         std::vector<std::string> keptKeys;
     };
+    // Nested far deeper than any reader keeps (a hostile file): no stack overflow.
+    std::string deep = "<plist><dict><key>a</key><true/>\n<key>deep</key>";
+    for (int i = 0; i < 200000; ++i) deep += "<array>";
+    for (int i = 0; i < 200000; ++i) deep += "</array>";
+    deep += "</dict></plist>";
     const Case cases[] = {
+        {deep.c_str(), "line 2: nested deeper than 64 levels", {"a", "deep"}},
         {"<plist><dict>\n<key>a</key><integer>1</integer>\n<key>b</key><integer>x1</integer>\n</dict></plist>",
          "line 3: bad integer 'x1'", {"a"}},
         {"<plist><dict>\n<key>a</key>\n<key>b</key><real>2</real></dict></plist>", "line 2: key 'a' has no value",

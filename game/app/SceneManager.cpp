@@ -79,7 +79,11 @@ void SceneManager::refushShopLayer() {
 }
 
 void SceneManager::gameOver() {
-    if (auto* game = layerNamed<GameLayer>("GameLayer")) game->gameOver(false);
+    if (auto* game = layerNamed<GameLayer>("GameLayer")) {
+        // Ending the run replaces it with the main menu: the layer must outlive its call.
+        eng::RefPtr<GameLayer> keep(game);
+        game->gameOver(false);
+    }
 }
 
 void SceneManager::recoveryGame() {

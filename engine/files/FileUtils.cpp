@@ -77,6 +77,18 @@ bool FileUtils::isSafeName(const std::string& name) {
     return true;
 }
 
+std::string FileUtils::folderOf(const std::string& name) {
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? "" : name.substr(0, slash + 1);
+}
+
+std::string FileUtils::nameBeside(const std::string& file, const std::string& name) const {
+    const std::string folder = folderOf(file);
+    // An unsafe name is refused (and logged) once, by the lookup of the name itself.
+    if (!folder.empty() && isSafeName(name) && exists(folder + name)) return folder + name;
+    return name;
+}
+
 FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path) const {
     if (!isSafeName(name)) {
         ENG_LOGW(kTag, "asset name \"%s\" refused: absolute or with \"..\"", name.c_str());

@@ -31,6 +31,12 @@ public:
 
     // True if `name` is relative and has no ".." component (the only names looked up).
     static bool isSafeName(const std::string& name);
+    // The folder part of a name with its slash ("fx/a.plist" -> "fx/"); "" for a bare name.
+    static std::string folderOf(const std::string& name);
+    // `name` in the folder of the asset `file` ("fx/a.plist", "dot.png" -> "fx/dot.png")
+    // if that exists, else `name` as it is: what a sheet or an emitter file names is
+    // looked up beside it first, then through the search paths.
+    std::string nameBeside(const std::string& file, const std::string& name) const;
 
     // Where the player's data lives (settings store); created on demand.
     void setDataDir(const std::string& dir);

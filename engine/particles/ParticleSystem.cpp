@@ -96,12 +96,6 @@ private:
     std::string first_;
 };
 
-// The folder part of an asset name ("fx/a.plist" -> "fx/"), "" for a bare name.
-std::string folderOf(const std::string& name) {
-    auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? "" : name.substr(0, slash + 1);
-}
-
 }  // namespace
 
 ParticleSystem* ParticleSystem::create() {
@@ -229,8 +223,7 @@ bool ParticleSystem::initWithText(const std::string& text, const std::string& pl
     // The picture is looked up next to the emitter file first, then by its bare name.
     std::string texture = in.string("textureFileName");
     if (!texture.empty()) {
-        std::string beside = folderOf(plistFile) + texture;
-        std::string name = FileUtils::getInstance().exists(beside) ? beside : texture;
+        const std::string name = FileUtils::getInstance().nameBeside(plistFile, texture);
         if (!FileUtils::getInstance().exists(name)) {
             in.problem("texture \"" + texture + "\" not found");
             textureMissing_ = true;

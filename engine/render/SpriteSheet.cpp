@@ -15,21 +15,6 @@ Texture* SpriteFrame::getTexture() {
 
 namespace {
 
-std::string folderOf(const std::string& name) {
-    const auto slash = name.rfind('/');
-    return slash == std::string::npos ? "" : name.substr(0, slash + 1);
-}
-
-// The sheet's texture: its folder first ("img/a.plist" names "a.png": "img/a.png"),
-// then the bare name through the search paths.
-std::string resolveTexture(const std::string& plistName, const std::string& textureName) {
-    const std::string folder = folderOf(plistName);
-    if (!folder.empty() && textureName.find('/') == std::string::npos &&
-        FileUtils::getInstance().exists(folder + textureName))
-        return folder + textureName;
-    return textureName;
-}
-
 // One frame's entry; false and `why` if it can't be used. After a parse fault
 // (`complete` false) every key must be there: a frame cut short is left out.
 bool readFrame(const plist::Value& v, bool complete, Size textureSize, Rect* rect, bool* rotated,
@@ -111,11 +96,11 @@ int SpriteFrameCache::addSpriteFramesFromText(const std::string& text, const std
     const plist::Value* meta = root.find("metadata");
     std::string textureName = meta ? meta->stringOr("textureFileName", "") : "";
     if (textureName.empty()) {
-        const std::string base = plistName.substr(folderOf(plistName).size());
+        const std::string base = plistName.substr(FileUtils::folderOf(plistName).size());
         textureName = base.substr(0, base.rfind('.')) + ".png";
         note("no metadata/textureFileName (using '" + textureName + "')");
     }
-    textureName = resolveTexture(plistName, textureName);
+    textureName = FileUtils::getInstance().nameBeside(plistName, textureName);
     Size textureSize;
     if (meta) {
         if (const plist::Value* s = meta->find("size")) {

@@ -138,7 +138,6 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
             std::time_t t = 0;
             if (!eng::clock::parse(value.c_str(), &t)) return bad("needs a local date and time \"YYYY-MM-DD HH:MM:SS\"");
             o.clock = t;
-            o.clockText = value;
         } else if (name == "--host-switch") {
             if (!readInt(value, &o.host.hostSwitch)) return bad("needs a whole number");
         } else if (name == "--self-switch") {

@@ -17,7 +17,6 @@ struct Options {
     unsigned long frames = 0;           // 0: run until the game exits
     std::string screenshot;             // written from the last frame
     std::optional<std::time_t> clock;   // --clock, local time
-    std::string clockText;              // as given
     HostConfig host;                    // switches, delay, answers
     bool hostAnswerGiven = false;       // --host-answer on the command line
     std::string script;

@@ -73,7 +73,6 @@ public:
     // navigation may have taken it off).
     void tick();
 
-    const HostConfig& getConfig() const { return config_; }
     // The blocking request on screen ("playVideo", ...), "" for none.
     std::string getShowing() const;
     std::size_t getPendingCount() const { return pending_.size(); }   // on screen and queued

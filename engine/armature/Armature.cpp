@@ -27,13 +27,8 @@ float lerp(float a, float b, float f) { return a + (b - a) * f; }
 }  // namespace
 
 Armature* Armature::create(const std::string& name) {
-    auto* armature = new Armature();
-    if (!armature->init()) {
-        armature->release();
-        return nullptr;
-    }
-    armature->autorelease();
-    armature->initWithName(name);
+    Armature* armature = initAndAutorelease(new Armature());
+    if (armature) armature->initWithName(name);
     return armature;
 }
 

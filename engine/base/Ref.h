@@ -67,16 +67,22 @@ private:
     T* p_ = nullptr;
 };
 
-// Helper for factories: construct, run init(), autorelease; nullptr if init() fails.
-template <class T, class... Args>
-T* makeAutoreleased(Args&&... args) {
-    T* obj = new T(std::forward<Args>(args)...);
+// The tail of every create(): runs init() on a new object and hands it to the pool;
+// nullptr (and the object destroyed) if init() fails.
+template <class T>
+T* initAndAutorelease(T* obj) {
     if (!obj->init()) {
         obj->release();
         return nullptr;
     }
     obj->autorelease();
     return obj;
+}
+
+// The same for a class whose constructor is public: constructs it from `args` first.
+template <class T, class... Args>
+T* makeAutoreleased(Args&&... args) {
+    return initAndAutorelease(new T(std::forward<Args>(args)...));
 }
 
 }  // namespace eng

@@ -99,13 +99,7 @@ private:
 }  // namespace
 
 ParticleSystem* ParticleSystem::create() {
-    auto* system = new ParticleSystem();
-    if (!system->init()) {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return initAndAutorelease(new ParticleSystem());
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {

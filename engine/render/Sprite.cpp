@@ -10,14 +10,11 @@ namespace eng {
 
 namespace {
 
+// create(): Node's init, then what the factory sets up; nullptr if init fails.
 template <class Init>
 Sprite* made(Sprite* s, Init init) {
-    if (!s->init()) {
-        s->release();
-        return nullptr;
-    }
-    init(s);
-    s->autorelease();
+    s = initAndAutorelease(s);
+    if (s) init(s);
     return s;
 }
 

@@ -62,13 +62,7 @@ Node::~Node() {
 }
 
 Node* Node::create() {
-    Node* node = new Node;
-    if (!node->init()) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAndAutorelease(new Node);
 }
 
 bool Node::init() {

@@ -8,13 +8,7 @@ namespace eng {
 // --- Scene ---
 
 Scene* Scene::create() {
-    Scene* scene = new Scene;
-    if (!scene->init()) {
-        scene->release();
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return initAndAutorelease(new Scene);
 }
 
 bool Scene::init() {
@@ -26,13 +20,7 @@ bool Scene::init() {
 // --- Layer ---
 
 Layer* Layer::create() {
-    Layer* layer = new Layer;
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAndAutorelease(new Layer);
 }
 
 bool Layer::init() {

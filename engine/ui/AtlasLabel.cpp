@@ -3,7 +3,7 @@
 namespace eng {
 
 AtlasLabel* AtlasLabel::create() {
-    return finishCreate(new AtlasLabel);
+    return initAndAutorelease(new AtlasLabel);
 }
 
 AtlasLabel* AtlasLabel::create(const std::string& text, const std::string& charMap, int itemWidth,

@@ -3,7 +3,7 @@
 namespace eng {
 
 Button* Button::create() {
-    return finishCreate(new Button);
+    return initAndAutorelease(new Button);
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed,

@@ -3,7 +3,7 @@
 namespace eng {
 
 ImageView* ImageView::create() {
-    return finishCreate(new ImageView);
+    return initAndAutorelease(new ImageView);
 }
 
 ImageView* ImageView::create(const std::string& name, PictureSource source) {

@@ -5,7 +5,7 @@
 namespace eng {
 
 LoadingBar* LoadingBar::create() {
-    return finishCreate(new LoadingBar);
+    return initAndAutorelease(new LoadingBar);
 }
 
 LoadingBar* LoadingBar::create(const std::string& name, float percent, PictureSource source) {

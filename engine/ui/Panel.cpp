@@ -3,7 +3,7 @@
 namespace eng {
 
 Panel* Panel::create() {
-    return finishCreate(new Panel);
+    return initAndAutorelease(new Panel);
 }
 
 Panel::~Panel() = default;

@@ -24,7 +24,7 @@ bool isFile(const std::string& path) {
 }  // namespace
 
 Text* Text::create(const std::string& text, const std::string& fontName, float fontSize) {
-    Text* t = finishCreate(new Text);
+    Text* t = initAndAutorelease(new Text);
     if (!t) return nullptr;
     t->fontName_ = fontName;
     t->fontSize_ = fontSize;

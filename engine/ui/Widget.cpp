@@ -11,7 +11,7 @@ const std::string kEmpty;
 }  // namespace
 
 Widget* Widget::create() {
-    return finishCreate(new Widget);
+    return initAndAutorelease(new Widget);
 }
 
 Widget::~Widget() = default;   // ~Node drops the listener from the dispatcher

@@ -81,17 +81,6 @@ protected:
                 static_cast<std::uint8_t>(self.opacity * 255.0f + 0.5f)};
     }
 
-    // create() helper: init, then autorelease; nullptr (and destroyed) if init fails.
-    template <class T>
-    static T* finishCreate(T* widget) {
-        if (!widget->init()) {
-            widget->release();
-            return nullptr;
-        }
-        widget->autorelease();
-        return widget;
-    }
-
     bool ignoreSize_ = false;
 
 private:

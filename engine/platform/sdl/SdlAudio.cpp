@@ -62,34 +62,30 @@ void SdlAudio::close() {
     open_ = false;
 }
 
-Mix_Music* SdlAudio::music(const std::string& file) {
+// Music and effects alike: decoded once per file name, a file that fails told once.
+template <class T, class Load>
+T* SdlAudio::cached(std::unordered_map<std::string, T*>& cache, const std::string& file, const char* kind,
+                    Load load) {
     if (!open_) return nullptr;
-    if (auto it = musics_.find(file); it != musics_.end()) return it->second;
+    if (auto it = cache.find(file); it != cache.end()) return it->second;
     if (missing_.count(file)) return nullptr;
-    std::string path = FileUtils::getInstance().fullPathFor(file);
-    Mix_Music* m = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
-    if (!m) {
-        ENG_LOGW(kTag, "can't load music \"%s\" (%s)", file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
+    const std::string path = FileUtils::getInstance().fullPathFor(file);
+    T* data = path.empty() ? nullptr : load(path.c_str());
+    if (!data) {
+        ENG_LOGW(kTag, "can't load %s \"%s\" (%s)", kind, file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
         missing_.insert(file);
         return nullptr;
     }
-    musics_[file] = m;
-    return m;
+    cache[file] = data;
+    return data;
+}
+
+Mix_Music* SdlAudio::music(const std::string& file) {
+    return cached(musics_, file, "music", [](const char* path) { return Mix_LoadMUS(path); });
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& file) {
-    if (!open_) return nullptr;
-    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-    if (missing_.count(file)) return nullptr;
-    std::string path = FileUtils::getInstance().fullPathFor(file);
-    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
-    if (!c) {
-        ENG_LOGW(kTag, "can't load effect \"%s\" (%s)", file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
-        missing_.insert(file);
-        return nullptr;
-    }
-    chunks_[file] = c;
-    return c;
+    return cached(chunks_, file, "effect", [](const char* path) { return Mix_LoadWAV(path); });
 }
 
 void SdlAudio::preloadMusic(const std::string& file) { music(file); }

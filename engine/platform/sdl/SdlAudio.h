@@ -48,6 +48,8 @@ public:
     float getEffectsVolume() const override { return effectsVolume_; }
 
 private:
+    template <class T, class Load>
+    T* cached(std::unordered_map<std::string, T*>& cache, const std::string& file, const char* kind, Load load);
     Mix_Music* music(const std::string& file);
     Mix_Chunk* chunk(const std::string& file);
     void applyVolume(int channel);

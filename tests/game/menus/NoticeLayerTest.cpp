@@ -36,7 +36,7 @@ TEST_F(NoticeLayerTest, NoticeThenOfferThenClaim) {
     EXPECT_EQ(layersOnScreen(), (Names{"MainLayer", "NoticeLayer"}));
     EXPECT_EQ(host.count("showInstl 1"), 0);
 
-    tap("Button_know");
+    tap("Button_know");   // "Button_ok" lies under it, hidden and not touchable: no claim yet
     EXPECT_FALSE(shown("Image_notice"));
     EXPECT_FALSE(shown("Button_know"));
     EXPECT_FALSE(touchable("Button_know"));

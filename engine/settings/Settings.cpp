@@ -572,13 +572,13 @@ bool Settings::isOpen() const { return impl_->db != nullptr; }
 
 const std::string& Settings::getPath() const { return impl_->path; }
 
-bool Settings::getBool(const std::string& key, bool def) {
+bool Settings::getBool(const std::string& key, bool def) const {
     const Value* v = impl_->find(key);
     if (!v) return def;
     return asBool(*v).value_or(def);
 }
 
-int Settings::getInt(const std::string& key, int def) {
+int Settings::getInt(const std::string& key, int def) const {
     const Value* v = impl_->find(key);
     if (!v) return def;
     std::optional<long long> i = asInt(*v);
@@ -588,13 +588,13 @@ int Settings::getInt(const std::string& key, int def) {
     return static_cast<int>(*i);
 }
 
-float Settings::getFloat(const std::string& key, float def) {
+float Settings::getFloat(const std::string& key, float def) const {
     const Value* v = impl_->find(key);
     if (!v) return def;
     return static_cast<float>(asReal(*v).value_or(def));
 }
 
-std::string Settings::getString(const std::string& key, const std::string& def) {
+std::string Settings::getString(const std::string& key, const std::string& def) const {
     const Value* v = impl_->find(key);
     return v ? asString(*v) : def;
 }
@@ -627,7 +627,7 @@ void Settings::setString(const std::string& key, const std::string& value) {
     impl_->store(key, std::move(v));
 }
 
-bool Settings::has(const std::string& key) { return impl_->find(key) != nullptr; }
+bool Settings::has(const std::string& key) const { return impl_->find(key) != nullptr; }
 
 bool Settings::flush() {
     Impl& m = *impl_;

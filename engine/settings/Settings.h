@@ -35,15 +35,15 @@ public:
     bool isOpen() const;
     const std::string& getPath() const;
 
-    bool getBool(const std::string& key, bool def = false);
-    int getInt(const std::string& key, int def = 0);
-    float getFloat(const std::string& key, float def = 0.0f);
-    std::string getString(const std::string& key, const std::string& def = "");
+    bool getBool(const std::string& key, bool def = false) const;
+    int getInt(const std::string& key, int def = 0) const;
+    float getFloat(const std::string& key, float def = 0.0f) const;
+    std::string getString(const std::string& key, const std::string& def = "") const;
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
-    bool has(const std::string& key);
+    bool has(const std::string& key) const;
     bool flush();                         // durable on disk; false if it could not be (logged)
 
 private:

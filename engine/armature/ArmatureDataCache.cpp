@@ -232,22 +232,23 @@ std::shared_ptr<ArmatureData> ArmatureDataCache::parse(const std::string& conten
                  rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
         return nullptr;
     }
-    if (!doc.IsObject()) {
+    const Json& top = doc;   // read through the const view (clang: no ambiguous reversed ==)
+    if (!top.IsObject()) {
         ENG_LOGE(kTag, "%s: the top level is not an object", where.c_str());
         return nullptr;
     }
-    auto bones = doc.FindMember("bones");
-    if (bones == doc.MemberEnd() || !bones->value.IsArray()) {
+    auto bones = top.FindMember("bones");
+    if (bones == top.MemberEnd() || !bones->value.IsArray()) {
         ENG_LOGE(kTag, "%s: no \"bones\" array", where.c_str());
         return nullptr;
     }
 
     auto data = std::make_shared<ArmatureData>();
     Problems problems;
-    data->name = text(doc, "name", "the file", problems);
+    data->name = text(top, "name", "the file", problems);
     readBones(bones->value, *data, problems);
-    auto anims = doc.FindMember("animations");
-    if (anims != doc.MemberEnd()) {
+    auto anims = top.FindMember("animations");
+    if (anims != top.MemberEnd()) {
         if (anims->value.IsArray())
             readAnimations(anims->value, *data, problems);
         else

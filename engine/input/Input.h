@@ -5,7 +5,8 @@
 //
 // One-by-one touch rule: a listener gets moved/ended/cancelled for a touch only if
 // its began returned true (it claimed the touch). A claiming listener that swallows
-// stops the began from reaching listeners below it.
+// stops the began from reaching listeners below it. A touch that begins again before
+// it ended (a lost release) is cancelled for its claimers first.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // One frame (step(dt)), in this order:
 //   1. a pending scene replacement takes effect (old scene leaves the stage and is
 //      cleaned up, then the new one enters);
-//   2. callbacks queued from other threads (runOnMainLoop), then queued input events;
+//   2. callbacks queued from other threads (runOnMainLoop), then queued input events
+//      (both queues taken at once: what these queue waits for the next frame);
 //   3. timers and per-frame updates (Scheduler);
 //   4. actions (ActionManager);
 //   5. drawing, when a renderer is attached;
@@ -53,7 +54,7 @@ public:
     bool isAnimating() const;
     void end();                        // the application quits after this frame
     bool hasEnded() const;
-    void step(float dt);
+    void step(float dt);               // dt in seconds; negative or NaN counts as 0
     unsigned long getFrameCount() const;
     float getLastDelta() const;
 

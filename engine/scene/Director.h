@@ -42,7 +42,6 @@ public:
     Size getFrameSize() const;
     Size getVisibleSize() const;       // always the design size under stretch-to-fill
     Vec2 getVisibleOrigin() const;     // always (0, 0)
-    Size getWinSize() const { return getVisibleSize(); }
     Vec2 frameToDesign(Vec2 pixelTopLeftOrigin) const;  // window pixel (y down) -> design
     void setDisplayStats(bool on);     // accepted and ignored: there is no statistics overlay
 

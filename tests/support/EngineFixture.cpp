@@ -5,8 +5,7 @@
 void EngineTest::SetUp() {
     log_.clear();
     eng::setLogSink([this](eng::LogLevel level, const std::string& tag, const std::string& message) {
-        static const char kLetters[] = {'D', 'I', 'W', 'E'};
-        log_.push_back(std::string(1, kLetters[static_cast<int>(level)]) + " " + tag + ": " + message);
+        log_.push_back(std::string(1, eng::logLevelLetter(level)) + " " + tag + ": " + message);
     });
     eng::Director& director = eng::Director::getInstance();
     director.reset();

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/settings/Settings.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -9,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/settings/Settings.h"
 
 namespace eng {
 
@@ -32,6 +35,10 @@ void Platform::enterBackground() {
     background_ = true;
     if (onBackground_) onBackground_();
     Director::getInstance().stopAnimation();
+    // Every set is already committed, so a killed process loses nothing; a phone that
+    // loses power while the game sits in the background would still lose the sets since
+    // the last sync, so leaving the screen makes the store durable on disk.
+    if (Settings::getInstance().isOpen()) Settings::getInstance().flush();
 }
 
 void Platform::enterForeground() {

@@ -49,7 +49,8 @@ public:
     virtual Color4B readPixel(int x, int y) = 0;
 
     // To the background: the callback, then Director::stopAnimation (the loop stops
-    // stepping). To the foreground: the callback, then startAnimation. Repeats are ignored.
+    // stepping), then the open settings store is flushed (durable through a power loss).
+    // To the foreground: the callback, then startAnimation. Repeats are ignored.
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return background_; }

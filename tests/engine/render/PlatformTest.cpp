@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -11,7 +12,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/settings/Settings.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TestFiles.h"
 
 using eng::Director;
 
@@ -207,6 +210,20 @@ TEST_F(PlatformLoopTest, HeadlessLoopStepsByTheFrameIntervalAndStopsInTheBackgro
     }), 4u);
     EXPECT_EQ(director.getFrameCount(), 9u);
     director.reset();
+}
+
+TEST_F(PlatformLoopTest, GoingToTheBackgroundMakesTheSettingsStoreDurable) {
+    TempDir dir("platform-store");
+    eng::Settings& store = eng::Settings::getInstance();
+    ASSERT_TRUE(store.open(dir / "settings.db"));
+    auto platform = eng::createPlatform({.headless = true});
+    ASSERT_TRUE(platform);
+    store.setInt("coinNum", 42);
+    EXPECT_GT(std::filesystem::file_size(dir / "settings.db-wal"), 0u);   // committed, not yet synced
+    platform->enterBackground();
+    EXPECT_EQ(std::filesystem::file_size(dir / "settings.db-wal"), 0u);   // checkpointed with a full sync
+    platform->enterForeground();
+    store.close();
 }
 
 TEST_F(PlatformLoopTest, NoDisplayFallsBackToHeadlessWithOneLogLine) {

@@ -64,7 +64,7 @@ Lookup lookupJson(const std::string& file, int index, const std::string& key, Us
     std::optional<std::string> text = eng::FileUtils::getInstance().readText(file);   // logs a missing file
     if (!text) return Lookup::NoJson;
     rapidjson::Document doc;
-    doc.Parse(text->c_str(), text->size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->c_str(), text->size());   // deep nesting can't exhaust the stack
     if (doc.HasParseError()) {
         ENG_LOGW(kTag, "%s: not JSON at offset %zu: %s", file.c_str(), doc.GetErrorOffset(),
                  rapidjson::GetParseError_En(doc.GetParseError()));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/base/XmlGuard.h"
+
 namespace eng::plist {
 
 namespace {
@@ -21,41 +23,6 @@ constexpr int kMaxDepth = 64;
 // levels deep runs it out of stack before the reader's own limit is reached. The text
 // is cut where the nesting passes this (far beyond what the reader keeps).
 constexpr int kMaxXmlDepth = 4 * kMaxDepth;
-
-// The offset of the first tag that opens deeper than kMaxXmlDepth, or npos. Comments,
-// CDATA, declarations and quoted attribute values are stepped over; a tag cut short
-// ends the scan (TinyXML then reports it).
-std::size_t tooDeepAt(const std::string& text) {
-    constexpr std::size_t npos = std::string::npos;
-    int depth = 0;
-    for (std::size_t i = text.find('<'); i != npos; i = text.find('<', i + 1)) {
-        if (text.compare(i, 4, "<!--") == 0 || text.compare(i, 9, "<![CDATA[") == 0) {
-            i = text.find(text[i + 2] == '-' ? "-->" : "]]>", i);
-            if (i == npos) return npos;
-            continue;
-        }
-        std::size_t end = i + 1;
-        for (char quote = 0; end < text.size(); ++end) {
-            const char c = text[end];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (end >= text.size()) return npos;
-        const char kind = text[i + 1];
-        if (kind == '/') {
-            if (depth > 0) --depth;
-        } else if (kind != '?' && kind != '!' && text[end - 1] != '/' && ++depth > kMaxXmlDepth) {
-            return i;
-        }
-        i = end;
-    }
-    return npos;
-}
 
 // A whole string that is one number (spaces around it allowed).
 bool parseNumber(const std::string& s, double* out) {
@@ -223,14 +190,8 @@ bool Value::boolOr(const std::string& key, bool def) const {
 
 bool parse(const std::string& text, Value* out, std::string* error) {
     *out = Value{};
-    // TinyXML steps over a UTF-8 character whole, also one cut short by the end of the
-    // text: it then reads on past the terminating NUL (up to 3 bytes, then whatever
-    // memory follows). Four more NULs keep it inside the copy.
-    const std::size_t cut = tooDeepAt(text);
-    const std::size_t length = cut == std::string::npos ? text.size() : cut;
-    std::string padded;
-    padded.reserve(length + 4);
-    padded.append(text, 0, length).append(4, '\0');
+    const std::size_t cut = xml::tooDeepAt(text, kMaxXmlDepth);
+    const std::string padded = xml::nulPadded(text, cut);
     TiXmlDocument doc;
     doc.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
 

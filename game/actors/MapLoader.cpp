@@ -12,6 +12,7 @@
 //   position it can't be placed fairly, and a made-up type 0 would put a harmful
 //   item on the track. The line names the file, the placement's index among the
 //   root's elements (from 1) and its line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,7 @@
 #include <tinyxml.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/XmlGuard.h"
 #include "engine/files/FileUtils.h"
 #include "game/app/UIUtils.h"
 
@@ -29,6 +31,7 @@ namespace {
 
 constexpr const char* kTag = "level";
 constexpr int kLevelCount = 30;
+constexpr int kMaxDepth = 64;   // elements; a level uses 2
 
 // TinyXML's double conversion, narrowed to float; false unless the result is finite.
 bool readFloat(const TiXmlAttribute* a, float* out) {
@@ -41,13 +44,7 @@ bool readFloat(const TiXmlAttribute* a, float* out) {
 
 void parse(TiXmlDocument* doc, const std::string& text, bool withLines) {
     doc->SetTabSize(withLines ? 4 : 0);   // 0: no line and column count
-    // TinyXML steps over a UTF-8 character whole, also one cut short by the end of the
-    // file: it then reads on past the terminating NUL (up to 3 bytes, then whatever
-    // memory follows). Four more NULs keep it inside the copy.
-    std::string padded;
-    padded.reserve(text.size() + 4);
-    padded.append(text).append(4, '\0');
-    doc->Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    doc->Parse(eng::xml::nulPadded(text).c_str(), nullptr, TIXML_ENCODING_UTF8);
 }
 
 }  // namespace
@@ -61,6 +58,15 @@ MapData UIUtils::getMapData(int n) {
     // A missing or unreadable file is logged by the file lookup, with its name.
     std::optional<std::string> text = eng::FileUtils::getInstance().readText(file);
     if (!text) return level;
+
+    // A level is a root and its placements; a file nested far deeper is not a level,
+    // and would run TinyXML's recursive reader out of stack.
+    if (const std::size_t at = eng::xml::tooDeepAt(*text, kMaxDepth); at != std::string::npos) {
+        const long line = 1 + std::count(text->begin(), text->begin() + static_cast<long>(at), '\n');
+        ENG_LOGE(kTag, "level file \"%s\" is nested deeper than %d elements (line %ld): level %d has no placements",
+                 file, kMaxDepth, line, n);
+        return level;
+    }
 
     // TinyXML's line count takes a good share of the parse: the normal reading goes
     // without it, and a file with a fault is read again for the lines in its log lines.

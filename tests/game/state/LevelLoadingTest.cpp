@@ -51,6 +51,9 @@ TEST_F(LevelLoadingTest, PlacementsAreReadInDocumentOrderWithTheirFiveAttributes
 }
 
 TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
+    // Nested far deeper than any level: a recursive XML reader would run out of stack.
+    std::string deep;
+    for (int n = 0; n < 100000; ++n) deep += "<a>";
     struct Case {
         const char* what;
         const char* xml;        // nullptr: no file
@@ -62,6 +65,7 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
         {"mismatched end tag", "<map><o type=\"4\" x=\"1\" y=\"2\"></p></map>", "\"map_7.xml\" is not well-formed"},
         {"unclosed root", "<map><object type=\"4\" x=\"1\" y=\"2\"/>", "\"map_7.xml\" is not well-formed"},
         {"not XML", "\x89PNG\r\n\x1a\n", "\"map_7.xml\" is not well-formed"},
+        {"nested 100000 deep", deep.c_str(), "\"map_7.xml\" is nested deeper than 64 elements"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> files;

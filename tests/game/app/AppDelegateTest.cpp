@@ -67,21 +67,24 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheEngineAndStartsLoading) {
 TEST_F(AppDelegateTest, BackgroundStopsOnlyTheFrames) {
     platform = eng::createPlatform({.headless = true});
     ASSERT_TRUE(platform);
-    platform->setBackgroundCallback([this] { app.applicationDidEnterBackground(); });
+    const std::string wal = storePath() + "-wal";
+    std::uintmax_t walInBackground = 0;
+    // The application's own step leaves the store alone (the platform flushes it after).
+    platform->setBackgroundCallback([&] {
+        app.applicationDidEnterBackground();
+        walInBackground = std::filesystem::file_size(wal);
+    });
     platform->setForegroundCallback([this] { app.applicationWillEnterForeground(); });
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     LoadScene* loading = loadingLayer();
     ASSERT_NE(loading, nullptr);
 
-    const std::string wal = storePath() + "-wal";
     bool animatingInBackground = true;
-    std::uintmax_t walInBackground = 0;
     platform->runLoop(90, [&](unsigned long frame) {
         if (frame == 30) {
             eng::Settings::getInstance().setInt("coinNum", 42);
             platform->enterBackground();
             animatingInBackground = eng::Director::getInstance().isAnimating();
-            walInBackground = std::filesystem::file_size(wal);
         }
         if (frame == 60) platform->enterForeground();
     });

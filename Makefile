@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 FUZZERS := plist sheet particles layout armature level json
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench fuzz build build-asan setup clean
+.PHONY: play test bench valgrind fuzz build build-asan setup clean
 
 setup:
 	@scripts/setup
@@ -32,6 +32,9 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+valgrind: build
+	scripts/valgrind-tests $(BUILD)
 
 bench: build
 	./$(BUILD)/bench/purr_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json

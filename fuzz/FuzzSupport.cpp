@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -104,6 +105,7 @@ void endInput() {
     eng::SpriteFrameCache::getInstance().clear();
     eng::TextureCache::getInstance().clear();
     eng::ArmatureDataCache::getInstance().clear();
+    eng::EmitterDataCache::getInstance().clear();
 }
 
 std::string textOf(const std::uint8_t* data, std::size_t size) {

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <random>
+#include <utility>
 
-#include "engine/base/Log.h"
-#include "engine/base/Plist.h"
-#include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -18,9 +13,7 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kTag = "particles";
 constexpr float kPi = 3.14159265358979f;
-constexpr int kMaxParticlesCap = 10000;   // a typo of extra zeros must not eat the memory
 
 // The engine's particle random source: one for all systems, apart from lrand48.
 std::mt19937& randomSource() {
@@ -37,65 +30,6 @@ float radians(float degrees) { return degrees * kPi / 180.0f; }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-// Finite and inside float's range (1e300 would turn into an infinity).
-bool fitsFloat(double d) { return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max(); }
-
-// Reads the emitter keys, keeping the first problem found for the one log line.
-class EmitterReader {
-public:
-    explicit EmitterReader(const plist::Value& root) : root_(root) {}
-
-    float number(const char* key, float def) {
-        const plist::Value* v = root_.find(key);
-        if (!v) return def;
-        switch (v->type) {
-            case plist::Value::Type::Integer:
-            case plist::Value::Type::Real:
-            case plist::Value::Type::Bool:
-                if (fitsFloat(v->number)) return static_cast<float>(v->number);
-                break;
-            case plist::Value::Type::String: {
-                char* end = nullptr;
-                double d = std::strtod(v->str.c_str(), &end);
-                if (end != v->str.c_str() && *end == '\0' && fitsFloat(d))
-                    return static_cast<float>(d);
-                break;
-            }
-            default:
-                break;
-        }
-        problem(std::string(key) + " is not a number");
-        return def;
-    }
-
-    std::string string(const char* key) {
-        const plist::Value* v = root_.find(key);
-        if (!v) return "";
-        if (v->type != plist::Value::Type::String) {
-            problem(std::string(key) + " is not a string");
-            return "";
-        }
-        return v->str;
-    }
-
-    void problem(const std::string& what) {
-        if (problems_++ == 0) first_ = what;
-    }
-
-    // "" when the file was clean; else the first problem and how many more there were.
-    std::string summary() const {
-        if (problems_ == 0) return "";
-        std::string s = first_;
-        if (problems_ > 1) s += " (and " + std::to_string(problems_ - 1) + " more problems)";
-        return s;
-    }
-
-private:
-    const plist::Value& root_;
-    int problems_ = 0;
-    std::string first_;
-};
-
 }  // namespace
 
 ParticleSystem* ParticleSystem::create() {
@@ -104,13 +38,13 @@ ParticleSystem* ParticleSystem::create() {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     ParticleSystem* system = create();
-    if (system) system->initWithFile(plistFile);
+    if (system) system->initWithData(EmitterDataCache::getInstance().get(plistFile));
     return system;
 }
 
 ParticleSystem* ParticleSystem::createFromText(const std::string& text, const std::string& plistFile) {
     ParticleSystem* system = create();
-    if (system) system->initWithText(text, plistFile);
+    if (system) system->initWithData(EmitterDataCache::parse(text, plistFile));
     return system;
 }
 
@@ -124,117 +58,20 @@ bool ParticleSystem::init() {
     return true;
 }
 
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    if (!FileUtils::getInstance().exists(plistFile)) {
-        ENG_LOGE(kTag, "%s: emitter file not found", plistFile.c_str());
-        return false;
+bool ParticleSystem::initWithData(std::shared_ptr<const EmitterData> data) {
+    data_ = std::move(data);
+    if (!data_) return false;        // the reader has told what was wrong
+    duration_ = data_->duration;
+    additive_ = data_->additive;
+    textureMissing_ = data_->textureMissing;
+    if (!data_->texture.empty()) {
+        // A picture that fails to decode is reported by the texture cache itself.
+        texture_ = TextureCache::getInstance().addImage(data_->texture);
+        textureMissing_ = !texture_;
+        if (texture_)
+            texRect_ = Rect(0, 0, static_cast<float>(texture_->getWidth()),
+                            static_cast<float>(texture_->getHeight()));
     }
-    auto text = FileUtils::getInstance().readText(plistFile);
-    if (!text) return false;      // FileUtils has told why
-    return initWithText(*text, plistFile);
-}
-
-bool ParticleSystem::initWithText(const std::string& text, const std::string& plistFile) {
-    plist::Value root;
-    std::string error;
-    if (!plist::parse(text, &root, &error)) {
-        ENG_LOGE(kTag, "%s: not an emitter property list: %s", plistFile.c_str(), error.c_str());
-        return false;
-    }
-    if (root.type != plist::Value::Type::Dict) {
-        ENG_LOGE(kTag, "%s: not an emitter property list: the top level is not a dict",
-                 plistFile.c_str());
-        return false;
-    }
-
-    EmitterReader in(root);
-    float maxParticles = in.number("maxParticles", 100);
-    if (maxParticles < 0 || maxParticles > kMaxParticlesCap) {
-        // Shown as read: a value beyond long (1e30) can't be converted to one.
-        char shown[32];
-        std::snprintf(shown, sizeof shown, "%g", maxParticles);
-        in.problem(std::string("maxParticles ") + shown + " out of 0.." + std::to_string(kMaxParticlesCap));
-        maxParticles = std::clamp(maxParticles, 0.0f, static_cast<float>(kMaxParticlesCap));
-    }
-    maxParticles_ = static_cast<int>(maxParticles);
-    duration_ = in.number("duration", -1);
-    if (duration_ < 0) duration_ = -1;
-    float type = in.number("emitterType", 0);
-    if (type != 0 && type != 1) {
-        in.problem("emitterType must be 0 (gravity) or 1 (radial)");
-        type = 0;
-    }
-    emitterType_ = static_cast<int>(type);
-    angle_ = in.number("angle", 90);
-    angleVar_ = in.number("angleVariance", 0);
-    speed_ = in.number("speed", 0);
-    speedVar_ = in.number("speedVariance", 0);
-    gravity_ = Vec2(in.number("gravityx", 0), in.number("gravityy", 0));
-    radialAccel_ = in.number("radialAcceleration", 0);
-    radialAccelVar_ = in.number("radialAccelVariance", 0);
-    tangentialAccel_ = in.number("tangentialAcceleration", 0);
-    tangentialAccelVar_ = in.number("tangentialAccelVariance", 0);
-    life_ = in.number("particleLifespan", 1);
-    if (life_ < 0) {
-        in.problem("particleLifespan is negative");
-        life_ = 0;
-    }
-    lifeVar_ = in.number("particleLifespanVariance", 0);
-    startSize_ = in.number("startParticleSize", 16);
-    startSizeVar_ = in.number("startParticleSizeVariance", 0);
-    endSize_ = in.number("finishParticleSize", -1);
-    endSizeVar_ = in.number("finishParticleSizeVariance", 0);
-
-    static const char* const kChannels[4] = {"Red", "Green", "Blue", "Alpha"};
-    for (int i = 0; i < 4; ++i) {
-        std::string ch = kChannels[i];
-        startColor_[i] = in.number(("startColor" + ch).c_str(), 1);
-        startColorVar_[i] = in.number(("startColorVariance" + ch).c_str(), 0);
-        endColor_[i] = in.number(("finishColor" + ch).c_str(), startColor_[i]);
-        endColorVar_[i] = in.number(("finishColorVariance" + ch).c_str(), 0);
-    }
-    startSpin_ = in.number("rotationStart", 0);
-    startSpinVar_ = in.number("rotationStartVariance", 0);
-    endSpin_ = in.number("rotationEnd", startSpin_);
-    endSpinVar_ = in.number("rotationEndVariance", 0);
-    sourcePosVar_ = Vec2(in.number("sourcePositionVariancex", 0),
-                         in.number("sourcePositionVariancey", 0));
-    maxRadius_ = in.number("maxRadius", 0);
-    maxRadiusVar_ = in.number("maxRadiusVariance", 0);
-    minRadius_ = in.number("minRadius", 0);
-    rotatePerSecond_ = in.number("rotatePerSecond", 0);
-    rotatePerSecondVar_ = in.number("rotatePerSecondVariance", 0);
-
-    float defaultRate = life_ > 0 ? static_cast<float>(maxParticles_) / life_ : 0.0f;
-    emissionRate_ = in.number("emissionRate", defaultRate);
-    if (emissionRate_ < 0) {
-        in.problem("emissionRate is negative");
-        emissionRate_ = defaultRate;
-    }
-    in.number("blendFuncSource", 770);
-    additive_ = in.number("blendFuncDestination", 771) == 1;
-
-    // The picture is looked up next to the emitter file first, then by its bare name.
-    std::string texture = in.string("textureFileName");
-    if (!texture.empty()) {
-        const std::string name = FileUtils::getInstance().nameBeside(plistFile, texture);
-        if (!FileUtils::getInstance().exists(name)) {
-            in.problem("texture \"" + texture + "\" not found");
-            textureMissing_ = true;
-        } else {
-            // A picture that fails to decode is reported by the texture cache itself.
-            texture_ = TextureCache::getInstance().addImage(name);
-            textureMissing_ = !texture_;
-            if (texture_)
-                texRect_ = Rect(0, 0, static_cast<float>(texture_->getWidth()),
-                                static_cast<float>(texture_->getHeight()));
-        }
-    }
-
-    std::string problems = in.summary();
-    if (!problems.empty()) ENG_LOGW(kTag, "%s: %s", plistFile.c_str(), problems.c_str());
-
-    empty_ = false;
     resetSystem();
     return true;
 }
@@ -255,7 +92,7 @@ void ParticleSystem::resetSystem() {
     particles_.clear();
     elapsed_ = 0;
     emitCounter_ = 0;
-    active_ = !empty_;
+    active_ = data_ != nullptr;
 }
 
 void ParticleSystem::onEnter() {
@@ -264,45 +101,46 @@ void ParticleSystem::onEnter() {
 }
 
 void ParticleSystem::addParticle() {
+    const EmitterData& d = *data_;
     Particle p;
-    p.timeToLive = std::max(0.0f, life_ + lifeVar_ * rand11());
-    p.pos = Vec2(sourcePosVar_.x * rand11(), sourcePosVar_.y * rand11());
+    p.timeToLive = std::max(0.0f, d.life + d.lifeVar * rand11());
+    p.pos = Vec2(d.sourcePosVar.x * rand11(), d.sourcePosVar.y * rand11());
     p.start = Vec2(0, 0);
 
     float startColor[4], endColor[4];
-    for (int i = 0; i < 4; ++i) startColor[i] = clamp01(startColor_[i] + startColorVar_[i] * rand11());
-    for (int i = 0; i < 4; ++i) endColor[i] = clamp01(endColor_[i] + endColorVar_[i] * rand11());
+    for (int i = 0; i < 4; ++i) startColor[i] = clamp01(d.startColor[i] + d.startColorVar[i] * rand11());
+    for (int i = 0; i < 4; ++i) endColor[i] = clamp01(d.endColor[i] + d.endColorVar[i] * rand11());
     float life = p.timeToLive > 0 ? p.timeToLive : 1.0f;
     for (int i = 0; i < 4; ++i) {
         p.color[i] = startColor[i];
         p.deltaColor[i] = (endColor[i] - startColor[i]) / life;
     }
 
-    p.size = std::max(0.0f, startSize_ + startSizeVar_ * rand11());
-    if (endSize_ < 0) {
+    p.size = std::max(0.0f, d.startSize + d.startSizeVar * rand11());
+    if (d.endSize < 0) {
         p.deltaSize = 0;          // finishParticleSize -1: the particle keeps its size
     } else {
-        float end = std::max(0.0f, endSize_ + endSizeVar_ * rand11());
+        float end = std::max(0.0f, d.endSize + d.endSizeVar * rand11());
         p.deltaSize = (end - p.size) / life;
     }
 
-    float spinStart = startSpin_ + startSpinVar_ * rand11();
-    float spinEnd = endSpin_ + endSpinVar_ * rand11();
+    float spinStart = d.startSpin + d.startSpinVar * rand11();
+    float spinEnd = d.endSpin + d.endSpinVar * rand11();
     p.rotation = spinStart;
     p.deltaRotation = (spinEnd - spinStart) / life;
 
-    float a = radians(angle_ + angleVar_ * rand11());
-    if (emitterType_ == 0) {
-        float speed = speed_ + speedVar_ * rand11();
+    float a = radians(d.angle + d.angleVar * rand11());
+    if (d.emitterType == 0) {
+        float speed = d.speed + d.speedVar * rand11();
         p.dir = Vec2(std::cos(a) * speed, std::sin(a) * speed);
-        p.radialAccel = radialAccel_ + radialAccelVar_ * rand11();
-        p.tangentialAccel = tangentialAccel_ + tangentialAccelVar_ * rand11();
+        p.radialAccel = d.radialAccel + d.radialAccelVar * rand11();
+        p.tangentialAccel = d.tangentialAccel + d.tangentialAccelVar * rand11();
     } else {
-        float startRadius = maxRadius_ + maxRadiusVar_ * rand11();
+        float startRadius = d.maxRadius + d.maxRadiusVar * rand11();
         p.radius = startRadius;
-        p.deltaRadius = (minRadius_ - startRadius) / life;
+        p.deltaRadius = (d.minRadius - startRadius) / life;
         p.angle = a;
-        p.degreesPerSecond = radians(rotatePerSecond_ + rotatePerSecondVar_ * rand11());
+        p.degreesPerSecond = radians(d.rotatePerSecond + d.rotatePerSecondVar * rand11());
         p.pos = p.start + Vec2(-std::cos(a) * p.radius, -std::sin(a) * p.radius);
     }
     particles_.push_back(p);
@@ -310,17 +148,27 @@ void ParticleSystem::addParticle() {
 
 void ParticleSystem::update(float dt) {
     if (dt < 0) dt = 0;
+    if (data_) advance(dt);          // an empty system has nothing to move or emit
+    if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
+        // The parent may hold the last share: keep this system alive until the frame ends.
+        retain();
+        removeFromParent(true);
+        autorelease();
+    }
+}
 
+void ParticleSystem::advance(float dt) {
+    const EmitterData& d = *data_;
     // Living particles first, so that a particle born this frame starts from its birth state.
     for (Particle& p : particles_) {
         p.timeToLive -= dt;
         if (p.timeToLive <= 0) continue;
-        if (emitterType_ == 0) {
+        if (d.emitterType == 0) {
             Vec2 radial;
             float len = std::sqrt(p.pos.x * p.pos.x + p.pos.y * p.pos.y);
             if (len > 0) radial = Vec2(p.pos.x / len, p.pos.y / len);
             Vec2 tangential(-radial.y, radial.x);
-            Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + gravity_;
+            Vec2 accel = radial * p.radialAccel + tangential * p.tangentialAccel + d.gravity;
             p.dir = p.dir + accel * dt;
             p.pos = p.pos + p.dir * dt;
         } else {
@@ -341,26 +189,19 @@ void ParticleSystem::update(float dt) {
         float emitTime = dt;
         if (duration_ >= 0) emitTime = std::clamp(duration_ - elapsed_, 0.0f, dt);
         elapsed_ += dt;
-        if (emissionRate_ > 0 && static_cast<int>(particles_.size()) < maxParticles_) {
-            emitCounter_ += emitTime * emissionRate_;
+        if (d.emissionRate > 0 && static_cast<int>(particles_.size()) < d.maxParticles) {
+            emitCounter_ += emitTime * d.emissionRate;
             // The tolerance keeps 10 frames of 0.1 s at 10 per second at exactly 10.
             while (emitCounter_ >= 1.0f - 1e-4f &&
-                   static_cast<int>(particles_.size()) < maxParticles_) {
+                   static_cast<int>(particles_.size()) < d.maxParticles) {
                 addParticle();
                 emitCounter_ -= 1.0f;
             }
-            if (static_cast<int>(particles_.size()) >= maxParticles_) emitCounter_ = 0;
+            if (static_cast<int>(particles_.size()) >= d.maxParticles) emitCounter_ = 0;
         } else {
             emitCounter_ = 0;
         }
         if (duration_ >= 0 && elapsed_ >= duration_ - 1e-6f) active_ = false;
-    }
-
-    if (!active_ && particles_.empty() && autoRemove_ && getParent()) {
-        // The parent may hold the last share: keep this system alive until the frame ends.
-        retain();
-        removeFromParent(true);
-        autorelease();
     }
 }
 

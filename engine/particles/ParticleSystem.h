@@ -1,15 +1,18 @@
 // A particle system read from an emitter file (".plist", see engine/README.md):
-// gravity or radial emitters with the common keys. Particles live in the system's
+// gravity or radial emitters with the common keys. The file's settings are read
+// once and shared (EmitterDataCache); each system has its own particles. Particles live in the system's
 // node space, so moving the system or its parent moves them along. The system
 // advances from its per-frame update (scheduled when it enters the stage), so
 // pause()/resume() of the node freeze and continue it. All systems draw from one
 // engine-wide random source (seed()), never from the game's lrand48.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
@@ -17,11 +20,13 @@ namespace eng {
 
 class ParticleSystem : public Node {
 public:
-    // Reads the emitter file by bare name. A broken or missing file logs one line and
-    // gives an empty system that emits and draws nothing. Never nullptr.
+    // The emitter file by bare name, read on its first use only. A broken or missing
+    // file logs one line (once) and gives an empty system that emits and draws nothing.
+    // Never nullptr.
     static ParticleSystem* create(const std::string& plistFile);
-    // The same from an emitter file's text in memory; `plistFile` names it in the log
-    // line and its folder is where the picture is looked up first.
+    // The same from an emitter file's text in memory, parsed on every call (not cached);
+    // `plistFile` names it in the log line and its folder is where the picture is looked
+    // up first.
     static ParticleSystem* createFromText(const std::string& text, const std::string& plistFile);
     static ParticleSystem* create();                      // an empty system
 
@@ -39,11 +44,11 @@ public:
 
     float getDuration() const { return duration_; }        // seconds; -1: for ever
     void setDuration(float seconds) { duration_ = seconds; }
-    int getTotalParticles() const { return maxParticles_; }  // the file's maxParticles
-    float getEmissionRate() const { return emissionRate_; }  // particles per second
+    int getTotalParticles() const { return data_ ? data_->maxParticles : 0; }  // the file's maxParticles
+    float getEmissionRate() const { return data_ ? data_->emissionRate : 0; }  // particles per second
     bool isBlendAdditive() const { return additive_; }     // blendFuncDestination 1
     void setBlendAdditive(bool on) { additive_ = on; }
-    bool isEmpty() const { return empty_; }                // no usable emitter data
+    bool isEmpty() const { return !data_; }                // no usable emitter data
     Texture* getTexture() const { return texture_.get(); }
 
     void onEnter() override;
@@ -69,26 +74,13 @@ private:
         float timeToLive = 0;
     };
 
-    bool initWithFile(const std::string& plistFile);
-    bool initWithText(const std::string& text, const std::string& plistFile);
+    bool initWithData(std::shared_ptr<const EmitterData> data);
+    void advance(float dt);          // moves the living particles, then emits
     void addParticle();
 
-    // emitter settings
-    int maxParticles_ = 0;
-    float duration_ = -1;
-    int emitterType_ = 0;            // 0 gravity, 1 radial
-    float angle_ = 0, angleVar_ = 0, speed_ = 0, speedVar_ = 0;
-    Vec2 gravity_, sourcePosVar_;
-    float radialAccel_ = 0, radialAccelVar_ = 0, tangentialAccel_ = 0, tangentialAccelVar_ = 0;
-    float life_ = 0, lifeVar_ = 0;
-    float startSize_ = 0, startSizeVar_ = 0, endSize_ = -1, endSizeVar_ = 0;
-    float startColor_[4] = {1, 1, 1, 1}, startColorVar_[4] = {0, 0, 0, 0};
-    float endColor_[4] = {1, 1, 1, 1}, endColorVar_[4] = {0, 0, 0, 0};
-    float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
-    float maxRadius_ = 0, maxRadiusVar_ = 0, minRadius_ = 0;
-    float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
-    float emissionRate_ = 0;
-    bool additive_ = false;
+    std::shared_ptr<const EmitterData> data_;   // nullptr: an empty system
+    float duration_ = -1;            // the file's, unless set
+    bool additive_ = false;          // the file's, unless set
 
     // running state
     std::vector<Particle> particles_;
@@ -96,7 +88,6 @@ private:
     Rect texRect_;                   // texture pixels
     bool textureMissing_ = false;    // a picture was named but could not be had: draw nothing
     bool active_ = false;
-    bool empty_ = true;
     bool autoRemove_ = false;
     float elapsed_ = 0;
     float emitCounter_ = 0;

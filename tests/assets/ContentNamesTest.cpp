@@ -20,6 +20,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataCache.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -80,12 +81,14 @@ protected:
         files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
         eng::SpriteFrameCache::getInstance().clear();
         eng::ArmatureDataCache::getInstance().clear();
+        eng::EmitterDataCache::getInstance().clear();
         for (const char* sheet : kSheets) sheetFrames_.push_back(eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet));
     }
 
     void TearDown() override {
         eng::SpriteFrameCache::getInstance().clear();
         eng::ArmatureDataCache::getInstance().clear();
+        eng::EmitterDataCache::getInstance().clear();
         EngineTest::TearDown();
     }
 

@@ -1,5 +1,9 @@
-// Particle systems: emitter files (good, partial, broken), emission over time,
-// blending, node-space drawing, pausing and the private random source.
+// Particle systems: emitter files (good, partial, broken) read once per name,
+// emission over time, blending, node-space drawing, pausing and the private random
+// source.
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -7,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -39,10 +44,44 @@ std::map<std::string, std::string> finiteKeys() {
             {"blendFuncSource", real(770)},   {"blendFuncDestination", real(771)}};
 }
 
+// Counts the opening of files in one folder (inotify). Ask after each step: two
+// openings of the same file not yet counted would be told as one.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, dir.c_str(), IN_OPEN) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~OpenCounter() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    // How often `name` was opened since the last call (the others' openings are dropped).
+    int opened(const std::string& name) {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        ssize_t len;
+        while ((len = read(fd_, buf, sizeof buf)) > 0) {
+            for (char* p = buf; p < buf + len;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && name == e->name) ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    }
+
+private:
+    int fd_;
+};
+
 class ParticleSystemTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        eng::EmitterDataCache::getInstance().clear();
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(&renderer_);
         assets_.writePng("dot.png", 4, 4, {{0, 0, 4, 4, {255, 255, 255, 255}}});
@@ -55,6 +94,7 @@ protected:
         eng::Director::getInstance().setRenderer(nullptr);
         eng::TextureCache::getInstance().clear();
         eng::TextureCache::getInstance().setRenderer(nullptr);
+        eng::EmitterDataCache::getInstance().clear();
         EngineTest::TearDown();
     }
 
@@ -113,7 +153,72 @@ TEST_F(ParticleSystemTest, BrokenFileLogsOneLineAndGivesAnEmptySystem) {
         steps(2);
         EXPECT_EQ(ps->getParticleCount(), 0);
         ps->removeFromParent();
+        // Told once, not once per system; clear() forgets it, and it is told again.
+        EXPECT_TRUE(ParticleSystem::create(name)->isEmpty());
+        EXPECT_EQ(problems().size(), 1u);
+        eng::EmitterDataCache::getInstance().clear();
+        EXPECT_TRUE(ParticleSystem::create(name)->isEmpty());
+        EXPECT_EQ(problems().size(), 2u);
     }
+}
+
+TEST_F(ParticleSystemTest, TheFileIsReadOnceUntilTheCacheIsCleared) {
+    OpenCounter files(assets_.path());
+    ASSERT_TRUE(files.ok());
+    auto keys = finiteKeys();
+    write("fx.plist", emitter(keys));
+    files.opened("fx.plist");
+    ParticleSystem* first = ParticleSystem::create("fx.plist");
+    EXPECT_EQ(files.opened("fx.plist"), 1);
+
+    // Changed on disk: the systems made now have what was read first, and read nothing.
+    keys["maxParticles"] = real(7);
+    write("fx.plist", emitter(keys));
+    files.opened("fx.plist");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ParticleSystem* again = ParticleSystem::create("fx.plist");
+        EXPECT_EQ(files.opened("fx.plist"), 0);
+        EXPECT_EQ(again->getTotalParticles(), 100);
+        EXPECT_NE(again->getTexture(), nullptr);
+    }
+
+    eng::EmitterDataCache::getInstance().clear();
+    EXPECT_EQ(ParticleSystem::create("fx.plist")->getTotalParticles(), 7);
+    EXPECT_EQ(files.opened("fx.plist"), 1);
+    EXPECT_EQ(first->getTotalParticles(), 100);     // a system keeps what it was made with
+
+    // Text given in memory is parsed as it is, never through the cache.
+    keys["maxParticles"] = real(3);
+    EXPECT_EQ(ParticleSystem::createFromText(emitter(keys), "fx.plist")->getTotalParticles(), 3);
+    EXPECT_EQ(ParticleSystem::create("fx.plist")->getTotalParticles(), 7);
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(ParticleSystemTest, SystemsOfOneFileRunApart) {
+    write("burst.plist", emitter(finiteKeys()));
+    ParticleSystem* plain = ParticleSystem::create("burst.plist");
+    ParticleSystem* changed = ParticleSystem::create("burst.plist");
+    changed->setDuration(0.3f);
+    changed->setBlendAdditive(true);
+    changed->setTextureWithRect("dot.png", eng::Rect(0, 0, 2, 4));
+    changed->setPosition(100, 0);
+    scene_->addChild(plain);
+    scene_->addChild(changed);
+    steps(10);
+    EXPECT_EQ(plain->getParticleCount(), 10);
+    EXPECT_EQ(changed->getParticleCount(), 3);
+    ASSERT_EQ(renderer_.draws.size(), 2u);
+    EXPECT_EQ(renderer_.draws[0].blend, eng::BlendMode::Normal);
+    EXPECT_EQ(renderer_.draws[1].blend, eng::BlendMode::Additive);
+    const auto& a = renderer_.draws[0].vertices;
+    const auto& b = renderer_.draws[1].vertices;
+    EXPECT_FLOAT_EQ(a[1].uv.x - a[0].uv.x, 1.0f);   // the whole picture
+    EXPECT_FLOAT_EQ(b[1].uv.x - b[0].uv.x, 0.5f);   // the rectangle it was given
+    // A system made afterwards has the file's settings, not the changed one's.
+    ParticleSystem* later = ParticleSystem::create("burst.plist");
+    EXPECT_FLOAT_EQ(later->getDuration(), 1.0f);
+    EXPECT_FALSE(later->isBlendAdditive());
 }
 
 TEST_F(ParticleSystemTest, MissingKeysUseDefaults) {
@@ -147,6 +252,9 @@ TEST_F(ParticleSystemTest, BadValuesLogOneLineAndKeepTheRest) {
     EXPECT_FLOAT_EQ(ps->getEmissionRate(), 10.0f);  // the file's
     steps(10);
     EXPECT_EQ(ps->getParticleCount(), 10);
+    // Another system of the file has the same settings and tells nothing more.
+    EXPECT_EQ(ParticleSystem::create("bad.plist")->getTotalParticles(), 100);
+    EXPECT_EQ(problems().size(), 1u);
 }
 
 TEST_F(ParticleSystemTest, MissingTextureLogsOnceAndDrawsNothing) {
@@ -215,7 +323,7 @@ TEST_F(ParticleSystemTest, BlendFollowsTheFile) {
         SCOPED_TRACE(dst);
         auto keys = finiteKeys();
         keys["blendFuncDestination"] = real(dst);
-        ParticleSystem* ps = start("blend.plist", emitter(keys));
+        ParticleSystem* ps = start("blend" + std::to_string(static_cast<int>(dst)) + ".plist", emitter(keys));
         EXPECT_EQ(ps->isBlendAdditive(), mode == eng::BlendMode::Additive);
         steps(2);
         ASSERT_EQ(renderer_.draws.size(), 1u);

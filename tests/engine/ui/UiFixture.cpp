@@ -1,5 +1,6 @@
 #include "tests/engine/ui/UiFixture.h"
 
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Node.h"
@@ -10,6 +11,7 @@ void UiTest::SetUp() {
     eng::TextureCache::getInstance().setRenderer(&recorder_);
     eng::TextureCache::getInstance().clear();
     eng::SpriteFrameCache::getInstance().clear();
+    eng::EmitterDataCache::getInstance().clear();
 }
 
 void UiTest::TearDown() {
@@ -17,6 +19,7 @@ void UiTest::TearDown() {
     eng::TextureCache::getInstance().setRenderer(nullptr);
     eng::TextureCache::getInstance().clear();
     eng::SpriteFrameCache::getInstance().clear();
+    eng::EmitterDataCache::getInstance().clear();
 }
 
 void UiTest::writePng(const std::string& name, int w, int h) {

@@ -14,6 +14,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "game/app/AssetPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool useGameAssets(benchmark::State& state) {
     eng::setLogMinLevel(eng::LogLevel::Warn);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(PURR_ASSETS);
-    files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+    files.setSearchPaths(AssetPaths::kSearchPaths);
     if (!files.exists(kFruitEffect) || !files.exists(std::string(kObstacle) + ".ExportJson")) {
         state.SkipWithError("no packaged effects (animation/rParticle_2.plist, dj3.ExportJson) under " PURR_ASSETS);
         return false;

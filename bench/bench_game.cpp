@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "game/app/AssetPaths.h"
 #include "game/app/UIUtils.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 void BM_GameReadAllLevels(benchmark::State& state) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(PURR_ASSETS);
-    files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+    files.setSearchPaths(AssetPaths::kSearchPaths);
     if (!files.exists("map_1.xml")) {
         state.SkipWithError("no packaged level files (map/map_1.xml) under " PURR_ASSETS);
         return;

@@ -9,13 +9,14 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LayoutReader.h"
+#include "game/app/AssetPaths.h"
 
 namespace {
 
 void useAssets() {
     eng::setLogMinLevel(eng::LogLevel::Error);
     eng::FileUtils::getInstance().setAssetRoot(PURR_ASSETS);
-    eng::FileUtils::getInstance().setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+    eng::FileUtils::getInstance().setSearchPaths(AssetPaths::kSearchPaths);
 }
 
 // Parsing and building; the pictures' sizes are cached after the first round, as

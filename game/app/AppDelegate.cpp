@@ -6,6 +6,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
+#include "game/app/AssetPaths.h"
 #include "game/app/LoadScene.h"
 #include "game/state/DataManager.h"
 
@@ -23,11 +24,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     srand48(static_cast<long>(eng::clock::now()));
     director.setAnimationInterval(kFrameInterval);
 
-    eng::FileUtils::getInstance().setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+    eng::FileUtils::getInstance().setSearchPaths(AssetPaths::kSearchPaths);
     // The frames stay cached for the whole process; the actors and layouts fetch them
     // by name. Their textures load when first drawn.
     eng::SpriteFrameCache& frames = eng::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"fruit.plist", "renzhe0.plist", "tx0.plist", "dj30.plist", "zhudang0.plist"}) {
+    for (const char* sheet : AssetPaths::kSpriteSheets) {
         frames.addSpriteFramesWithFile(sheet);
     }
 

@@ -25,12 +25,13 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AssetPaths.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 
 // The sheets in the order the launch loads them.
-const char* const kSheets[] = {"fruit.plist", "renzhe0.plist", "tx0.plist", "dj30.plist", "zhudang0.plist"};
+const auto& kSheets = AssetPaths::kSpriteSheets;
 
 struct Body {
     const char* frame;
@@ -78,7 +79,7 @@ protected:
         EngineTest::SetUp();
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.setAssetRoot(PURR_TEST_ASSETS);
-        files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+        files.setSearchPaths(AssetPaths::kSearchPaths);
         eng::SpriteFrameCache::getInstance().clear();
         eng::ArmatureDataCache::getInstance().clear();
         eng::EmitterDataCache::getInstance().clear();

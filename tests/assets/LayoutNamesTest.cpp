@@ -21,6 +21,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
+#include "game/app/AssetPaths.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -267,7 +268,7 @@ protected:
         EngineTest::SetUp();
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.setAssetRoot(PURR_TEST_ASSETS);
-        files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
+        files.setSearchPaths(AssetPaths::kSearchPaths);
     }
 
     // Loads a layout and keeps a share of it for the test.

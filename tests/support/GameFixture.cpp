@@ -6,18 +6,13 @@
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/settings/Settings.h"
+#include "game/app/AssetPaths.h"
 #include "game/app/SceneManager.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/SoundManager.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-const std::vector<std::string> kSearchPaths = {"music", "img", "ui", "animation", "map", "fruit"};
-
-}  // namespace
 
 int RecordingHostBridge::count(const std::string& call) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
@@ -38,7 +33,7 @@ void GameTest::SetUp() {
     HostBridge::set(&host);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(PURR_TEST_ASSETS);
-    files.setSearchPaths(kSearchPaths);
+    files.setSearchPaths(AssetPaths::kSearchPaths);
     files.setDataDir(temp_ / "data");
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
     resetGameSingletons();
@@ -81,6 +76,6 @@ std::string GameTest::useAssetFiles(const std::map<std::string, std::string>& fi
     fs::create_directories(root);
     eng::FileUtils& fu = eng::FileUtils::getInstance();
     fu.setAssetRoot(root);
-    fu.setSearchPaths(kSearchPaths);
+    fu.setSearchPaths(AssetPaths::kSearchPaths);
     return root;
 }

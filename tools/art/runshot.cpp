@@ -22,6 +22,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AssetPaths.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ int main(int argc, char** argv) {
     director.setDesignResolution(540, 960);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(argv[1]);
-    files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
-    for (const char* sheet : {"fruit.plist", "renzhe0.plist", "tx0.plist", "dj30.plist", "zhudang0.plist"})
+    files.setSearchPaths(AssetPaths::kSearchPaths);
+    for (const char* sheet : AssetPaths::kSpriteSheets)
         eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
     eng::ParticleSystem::seed(7);
 

@@ -28,6 +28,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Text.h"
+#include "game/app/AssetPaths.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
     director.setDesignResolution(540, 960);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(argv[1]);
-    files.setSearchPaths({"music", "img", "ui", "animation", "map", "fruit"});
-    for (const char* sheet : {"fruit.plist", "renzhe0.plist", "tx0.plist", "dj30.plist", "zhudang0.plist"}) {
+    files.setSearchPaths(AssetPaths::kSearchPaths);
+    for (const char* sheet : AssetPaths::kSpriteSheets) {
         eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
     }
     eng::Scene* scene = eng::Scene::create();

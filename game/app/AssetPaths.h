@@ -1,0 +1,19 @@
+// Where the game's assets are looked up and which sprite sheets it loads at launch.
+// The launch sequence uses these lists; tools, tests and benchmarks that open the
+// packaged assets as the game does use the same ones.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace AssetPaths {
+
+// Folders of the packaged assets, searched in this order, then the asset root.
+inline const std::vector<std::string> kSearchPaths = {"music", "img", "ui", "animation", "map", "fruit"};
+
+// The five sprite sheets; their frames stay cached for the whole process.
+inline constexpr std::array<const char*, 5> kSpriteSheets = {"fruit.plist", "renzhe0.plist", "tx0.plist",
+                                                             "dj30.plist", "zhudang0.plist"};
+
+}  // namespace AssetPaths

@@ -215,6 +215,7 @@ void Director::step(float dt) {
     markMainThread();
     s_->lastDelta = dt;
 
+    s_->scheduler.beginFrame();
     applyPendingScene();
     runQueued();
     s_->scheduler.update(dt);

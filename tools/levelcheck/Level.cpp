@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <tinyxml.h>
 
 namespace levelcheck {
 
@@ -36,30 +35,6 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-std::optional<Body> bodyOf(int type) {
-    static const Body bodies[13] = {{75, 75},  {64, 64},   {91, 78},   {105, 105}, {59, 84},
-                                    {79, 78},  {73, 97},   {120, 58},  {120, 58},  {180, 74},
-                                    {180, 74}, {270, 81},  {270, 81}};
-    if (type < 0 || type > 12) return std::nullopt;
-    return bodies[type];
-}
-
-bool isHarmful(int type) { return type < 1 || type > 6; }
-
-const char* typeName(int type) {
-    switch (type) {
-        case 0: return "harm";
-        case 1: return "banana";
-        case 2: return "pear";
-        case 3: return "windmill";
-        case 4: case 5: case 6: return "coin";
-        case 7: case 8: case 9: case 10: case 11: case 12: return "block";
-        default: return "unknown";
-    }
-}
-
-std::string levelFileName(int number) { return "map_" + std::to_string(number) + ".xml"; }
-
 bool readLevel(const std::string& path, int number, Level* level, std::vector<std::string>* problems) {
     level->number = number;
     level->file = path;
@@ -73,51 +48,30 @@ bool readLevel(const std::string& path, int number, Level* level, std::vector<st
     }
     std::stringstream bytes;
     bytes << in.rdbuf();
-    const std::string text = bytes.str();
 
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = doc.RootElement();
-    if (doc.Error() || !root) {
-        problems->push_back(format("%s line %d: not well-formed XML (%s)", name.c_str(), doc.ErrorRow(),
-                                   doc.Error() ? doc.ErrorDesc() : "no root element"));
+    LevelText read = parseLevel(bytes.str(), true);
+    if (read.status == LevelText::Status::NotXml) {
+        problems->push_back(format("%s line %d: not well-formed XML (%s)", name.c_str(), read.errorLine,
+                                   read.error.c_str()));
         return false;
     }
-
-    int index = 0;
-    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        ++index;
-        Placement p;
-        p.line = e->Row();
-        bool hasId = false, hasName = false, hasType = false, hasX = false, hasY = false;
-        for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
-            const std::string& key = a->NameTStr();
-            double v = 0;
-            if (key == "id") {
-                hasId = a->QueryIntValue(&p.id) == TIXML_SUCCESS;
-            } else if (key == "name") {
-                p.name = a->ValueStr();
-                hasName = true;
-            } else if (key == "type") {
-                hasType = a->QueryIntValue(&p.type) == TIXML_SUCCESS;
-            } else if (key == "x") {
-                hasX = a->QueryDoubleValue(&v) == TIXML_SUCCESS && std::isfinite(v);
-                p.x = static_cast<float>(v);
-            } else if (key == "y") {
-                hasY = a->QueryDoubleValue(&v) == TIXML_SUCCESS && std::isfinite(v);
-                p.y = static_cast<float>(v);
-            }
-        }
-        const char* missing = !hasId ? "id" : !hasName ? "name" : !hasType ? "type" : !hasX ? "x" : !hasY ? "y" : nullptr;
-        if (missing) {
-            problems->push_back(format("%s line %d: placement %d has no readable \"%s\"", name.c_str(), p.line, index,
-                                       missing));
-            // The game leaves out a placement it cannot place; without an id or a
-            // name it still places it.
-            if (!hasType || !hasX || !hasY) continue;
-        }
-        level->placements.push_back(std::move(p));
+    if (read.status == LevelText::Status::TooDeep) {
+        problems->push_back(format("%s line %d: nested deeper than %d elements", name.c_str(), read.errorLine,
+                                   kMaxLevelDepth));
+        return false;
     }
+    for (const LeftOut& l : read.leftOut) {
+        problems->push_back(format("%s line %d: placement %d has %s; the game leaves it out", name.c_str(), l.line,
+                                   l.index, l.why.c_str()));
+    }
+    for (const Placement& p : read.placements) {
+        // The game places these too (id 0, name ""), but a shipped file names every placement.
+        if (!p.hasId || !p.hasName) {
+            problems->push_back(format("%s line %d: placement %d has no readable \"%s\"", name.c_str(), p.line, p.index,
+                                       !p.hasId ? "id" : "name"));
+        }
+    }
+    level->placements = std::move(read.placements);
     return true;
 }
 
@@ -132,17 +86,14 @@ std::vector<std::string> checkRules(const Level& level) {
                                  name.c_str(), p.line, i + 1, num(p.y).c_str(),
                                  num(level.placements[i - 1].y).c_str()));
         }
-        std::optional<Body> body = bodyOf(p.type);
-        if (!body) {
-            out.push_back(format("%s line %d: type %d is not a sprite type (0 to 12)", name.c_str(), p.line, p.type));
-            continue;
-        }
+        const std::optional<Body> body = bodyOf(p.type);   // the reader keeps known types only
+        if (!body) continue;
         const float left = p.x - body->width / 2, right = p.x + body->width / 2;
         const float top = p.y - body->height / 2, bottom = p.y + body->height / 2;
-        if (left < 0 || right > kFieldWidth || top < 0 || bottom > kChunkHeight) {
+        if (left < 0 || right > kTrackWidth || top < 0 || bottom > kChunkHeight) {
             out.push_back(format("%s line %d: the %s (type %d) at x %s y %s reaches outside the %g × %g chunk",
                                  name.c_str(), p.line, typeName(p.type), p.type, num(p.x).c_str(), num(p.y).c_str(),
-                                 static_cast<double>(kFieldWidth), static_cast<double>(kChunkHeight)));
+                                 static_cast<double>(kTrackWidth), static_cast<double>(kChunkHeight)));
         }
     }
     return out;

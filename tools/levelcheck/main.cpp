@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelcheck/Cat.h"
 #include "tools/levelcheck/Level.h"
 #include "tools/levelcheck/Search.h"
 

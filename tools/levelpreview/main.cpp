@@ -23,7 +23,7 @@ using namespace levelcheck;
 
 namespace {
 
-constexpr int kWidth = static_cast<int>(kFieldWidth), kHeight = static_cast<int>(kChunkHeight);
+constexpr int kWidth = static_cast<int>(kTrackWidth), kHeight = static_cast<int>(kChunkHeight);
 constexpr int kOverviewScale = 4;  // the overview shows every chunk at a quarter of its size
 
 void usage(FILE* out) {

@@ -36,6 +36,8 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
                           host CALLBACK [N], screenshot FILE, dump FILE
   --record FILE         write this session's input as a script that replays it exactly
   --report-startup      print the time from process start to the first drawn frame
+  --autoplay            the game plays itself: it taps through the menus and plays every run
+                        (in a window the A key turns it on and off)
 
 The desktop host (it stands in for the Android activity):
   --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
@@ -76,7 +78,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                                                        : "unexpected argument '" + name + "' (options start with --)";
             return false;
         }
-        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--help", "-h"};
+        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--autoplay", "--help",
+                                             "-h"};
         bool isFlag = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
         if (isFlag) {
@@ -115,6 +118,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
             o.host.silent = true;
         } else if (name == "--report-startup") {
             o.reportStartup = true;
+        } else if (name == "--autoplay") {
+            o.autoplay = true;
         } else if (name == "--help" || name == "-h") {
             o.help = true;
         } else if (name == "--assets") {

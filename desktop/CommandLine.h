@@ -22,6 +22,7 @@ struct Options {
     std::string script;
     std::string record;
     bool reportStartup = false;
+    bool autoplay = false;              // the game plays itself (Autoplay.h)
     bool help = false;
 };
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "desktop/Autoplay.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
@@ -204,6 +205,9 @@ int runSession(Options o) {
             [&](unsigned long frame, const std::string& callback, int value) { recorder.host(frame, callback, value); });
     }
 
+    std::unique_ptr<Autoplay> autoplay;
+    if (o.autoplay) autoplay = std::make_unique<Autoplay>();
+
     bool reported = false;
     bool hooked = false;
     unsigned long hookedFrame = 0, clockFrame = 0;
@@ -221,10 +225,13 @@ int runSession(Options o) {
             clockFrame = frame;
         }
         host.tick();
+        if (autoplay) autoplay->beforeFrame(frame);
         runner.runFrame(frame);
     });
     const unsigned long framesRun = director.getFrameCount();
     if (o.reportStartup && !reported && framesRun >= 1) reportStartup();
+
+    if (autoplay) std::printf("%s\n", autoplay->summary().c_str());
 
     int status = 0;
     if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;

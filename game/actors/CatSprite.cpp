@@ -83,6 +83,14 @@ float CatSprite::getJumpLockLeft() const {
     return left > 0 ? static_cast<float>(left) : 0.0f;
 }
 
+float CatSprite::getInvincibleLeft() const {
+    if (!IsWuDi) return 0;
+    const auto* blink = dynamic_cast<const eng::FiniteTimeAction*>(getActionByTag(kBlinkTag));
+    if (!blink) return 0;
+    const double left = static_cast<double>(rules::kInvincibleSeconds) - blink->getElapsed();
+    return left > 0 ? static_cast<float>(left) : 0.0f;
+}
+
 rules::Rect CatSprite::getCollsionRect() {
     return rules::catRectOf(getPositionX(), getPositionY(), direction, jumping);
 }

@@ -46,8 +46,10 @@ public:
     int getDirection() const { return direction; }
     bool isJumping() const { return jumping; }
     bool getCanJump() const { return canJump; }
-    // Seconds of the jump lock still to run (0 when a leap may start).
+    // Seconds of the jump lock still to run (0 when a leap may start), and of the
+    // invincibility after the windmill (0 when the cat is not invincible).
     float getJumpLockLeft() const;
+    float getInvincibleLeft() const;
     eng::Armature* getArmature() const { return armature; }
 
     const char* getKind() const override { return "Cat"; }

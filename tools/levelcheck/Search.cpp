@@ -98,7 +98,7 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
                        const CheckOptions& options) {
     SpeedResult result;
     result.speed = speed;
-    const Track track(levels, order, last, speed, options.dt);
+    const Track track(levels, order, last, speed, options.dt, options.avoidSpeedPickups);
     const CatRules rules = CatRules::make(options.dt, options.reactionSeconds);
     const int frames = track.frames();
     result.frames = frames;
@@ -184,6 +184,18 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
                 if (find(later, codec.encode(s.next(false, rules), false)) >= 0) return false;
                 return !(s.mayTap(rules) && find(later, codec.encode(s.next(true, rules), false)) >= 0);
             });
+        }
+    }
+
+    // One line through the whole run: from the start, each frame the successor that
+    // is left after the backward pass, without a tap where that will do.
+    if (options.wantLine && result.survived) {
+        CatState s = codec.decode(reach[0].front());
+        for (int f = 1; f <= frames; ++f) {
+            const Keys& later = reach[static_cast<std::size_t>(f)];
+            const bool tap = find(later, codec.encode(s.next(false, rules), false)) < 0;
+            s = s.next(tap, rules);
+            result.line.push_back(tap);
         }
     }
 

@@ -21,7 +21,8 @@ struct Object {
 
 }  // namespace
 
-Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt) {
+Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt,
+             bool speedPickupsHarm) {
     scroll_ = scrollOf(speed, dt);
     std::vector<Object> objects;
     std::vector<float> chunkY;        // every chunk built so far, where it was last
@@ -42,7 +43,9 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
             Object o;
             o.chunk = chunk;
             o.placement = static_cast<int>(i);
-            o.harmful = isHarmful(p.type);
+            const Contact contact = contactOf(p.type);
+            o.harmful = contact == Contact::Harmful ||
+                        (speedPickupsHarm && (contact == Contact::Pear || contact == Contact::Windmill));
             o.localY = kChunkHeight - p.y;
             // A type without a body keeps the size 0 × 0: an empty rectangle at its centre.
             o.local = localRectOf(p.x, o.localY, bodyOf(p.type).value_or(Body{}));
@@ -149,6 +152,12 @@ bool Track::chunkY(int chunk, int frame, float* y) const {
     else if (chunk == s.chunkB) *y = s.yB;
     else return false;
     return true;
+}
+
+void Track::liveChunkY(int frame, float* a, float* b) const {
+    const Slots& s = slots_[static_cast<std::size_t>(frame)];
+    *a = s.yA;
+    *b = s.yB;
 }
 
 int Track::levelIndexOf(int chunk) const {

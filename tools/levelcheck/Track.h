@@ -36,7 +36,10 @@ public:
     // Scrolls the chunks built from levels[order[0]], levels[order[1]], … (indexes
     // into levels; past the end of order a chunk is empty) at speed, dt per frame,
     // until chunk `last` has passed the collision band (its top at most 250).
-    Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt);
+    // With speedPickupsHarm the pear and the windmill pick-ups count as harmful too: a
+    // line that never takes them keeps the run at that one speed, as the game plays it.
+    Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt,
+          bool speedPickupsHarm = false);
 
     int frames() const { return static_cast<int>(bandStart_.size()) - 1; }  // frames 1 … frames()
     std::span<const Hazard> band(int frame) const;                          // harmful objects tested in a frame
@@ -44,6 +47,8 @@ public:
     float scrollPerFrame() const { return scroll_; }                         // speed × dt, as the run computes it
     // The y of a chunk (its bottom edge in the layer) after a frame, if it was on the track.
     bool chunkY(int chunk, int frame, float* y) const;
+    // The two live chunks' y after a frame (the run's chunk A and chunk B).
+    void liveChunkY(int frame, float* a, float* b) const;
     int levelIndexOf(int chunk) const;  // index into levels, or -1 for an empty chunk
 
 private:

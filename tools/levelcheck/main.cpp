@@ -47,6 +47,7 @@ void usage(FILE* out) {
         "  --reaction SECONDS  least time between two taps (default 0.25)\n"
         "  --min-margin FRAMES fail when a level's margin at some speed is below this (default 0)\n"
         "  --levels N          how many level files (default 30)\n"
+        "  --keep-speed        lines never take the pear or the windmill (which change the speed)\n"
         "  --help              this text\n"
         "\n"
         "Exit status: 0 all proved, 1 a rule broken, a speed not survivable or a margin too small,\n"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "levelcheck: --min-margin wants frames, got \"%s\"\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--keep-speed") {
+            options.avoidSpeedPickups = true;
         } else if (arg == "--levels" && hasValue) {
             count = std::atoi(argv[++i]);
             if (count < 1) {

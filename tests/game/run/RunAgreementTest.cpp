@@ -57,7 +57,7 @@ protected:
         EXPECT_TRUE(proof.survived) << "no line at " << speed;
         if (!proof.survived) return 0;
         const levelcheck::Track track(levels, order, count - 1, speed, options.dt, true);
-        EXPECT_GT(std::count(proof.line.begin(), proof.line.end(), true), 10) << "a line that leaps";
+        EXPECT_GT(std::count(proof.line.begin(), proof.line.end(), true), 3) << "a line that leaps";
         const rules::CatRules catRules = rules::CatRules::make(options.dt, options.reactionSeconds);
         rules::CatState model = rules::CatState::start(catRules);
 

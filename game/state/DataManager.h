@@ -31,6 +31,8 @@ public:
 
     // Tests: forget the instance so the next getInstance() reads the store again.
     static void resetInstanceForTests();
+    // Tests: a level table of their own (entry i is level i + 1).
+    void setMapDataForTests(std::vector<MapData> levels) { mapDataList = std::move(levels); }
 
 private:
     DataManager();

@@ -1,8 +1,10 @@
 // The settings store: typed values across a reopen, conversions between types, a
-// writer killed mid-burst, damaged files moved aside, and writes that fail.
+// writer killed mid-burst, damaged files moved aside, writes that fail, and values
+// set together in one transaction.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +321,57 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnly{"directory", fs::perms::owner_read | fs::perms::owner_exec,
                                fs::perms::owner_read | fs::perms::owner_write}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A full disk, made with a file size limit of one byte: no file may grow, so no
+// commit reaches the log. Restored when it goes out of scope.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead of killing
+        rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_ = SIG_DFL;
+};
+
+TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setMany(eng::Settings::Batch().setInt("coinNum", 1000).setInt("daoju_num_1", 1).setString("who", "cat"));
+    ASSERT_TRUE(store_.flush());   // the log starts empty: any commit has to grow it
+    // What the file holds, read by a second connection while the first is open.
+    auto onFile = [this](const char* key) {
+        eng::Settings reader;
+        reader.open(path_);
+        return reader.getInt(key, -1);
+    };
+    {
+        FullDisk full;
+        store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
+        store_.setInt("coinNum", 805);   // still full: no second line
+    }
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_EQ(store_.getInt("coinNum"), 805) << "memory has the new values";
+    EXPECT_EQ(store_.getInt("daoju_num_1"), 2);
+    EXPECT_EQ(onFile("coinNum"), 1000) << "the file has neither half of the batch";
+    EXPECT_EQ(onFile("daoju_num_1"), 1);
+
+    // Room again: the next set carries the batch's prop along with it.
+    store_.setInt("coinNum", 810);
+    EXPECT_EQ(onFile("coinNum"), 810);
+    EXPECT_EQ(onFile("daoju_num_1"), 2);
+    EXPECT_EQ(store_.getString("who"), "cat");
+    EXPECT_TRUE(store_.flush());
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+}
 
 TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
     store_.setInt("coinNum", 3);

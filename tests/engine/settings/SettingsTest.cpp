@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,27 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnly{"directory", fs::perms::owner_read | fs::perms::owner_exec,
                                fs::perms::owner_read | fs::perms::owner_write}),
     [](const auto& p) { return std::string(p.param.name); });
-
-// A full disk, made with a file size limit of one byte: no file may grow, so no
-// commit reaches the log. Restored when it goes out of scope.
-class FullDisk {
-public:
-    FullDisk() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead of killing
-        rlimit full = saved_;
-        full.rlim_cur = 1;
-        ::setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
 
 TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
     ASSERT_TRUE(store_.open(path_));

@@ -25,6 +25,9 @@ class PlayerDataTest : public GameTest {
 protected:
     eng::Settings& store() { return eng::Settings::getInstance(); }
     DataManager* data() { return DataManager::getInstance(); }
+    std::vector<int> props() {
+        return {data()->getDaojuNum(1), data()->getDaojuNum(2), data()->getDaojuNum(3), data()->getDaojuNum(4)};
+    }
 };
 
 TEST_F(PlayerDataTest, FirstLaunchHasSoundOnNoCoinsAndOneOfEachProp) {
@@ -142,6 +145,32 @@ TEST_F(PlayerDataTest, ATradeSpendsTheCoinsAndAddsThePropOrChangesNothing) {
         EXPECT_EQ(store().getInt("coinNum", -1), c.coinsAfter);
         EXPECT_EQ(store().getInt("daoju_num_" + std::to_string(shown), -1), c.countAfter);
     }
+}
+
+// A full disk: the game plays on the values in memory (one line), and the first write
+// that reaches the file again takes the trade's coins and prop along with it.
+TEST_F(PlayerDataTest, AFullDiskKeepsTheGamePlayableAndTheNextWriteTheBalanceRight) {
+    store().setInt("coinNum", 1000);
+    restart();
+    ASSERT_TRUE(store().flush());   // an empty log: any write has to grow a file
+    clearLog();
+    {
+        FullDisk full;
+        EXPECT_TRUE(data()->exchangeDaoju(2, 200));
+        data()->setCoinNum(2);       // a fruit, still on a full disk
+        data()->setDaojuNum(4, -1);  // a windmill used
+    }
+    EXPECT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(data()->getCoinNum(), 802);
+    EXPECT_EQ(props(), (std::vector<int>{1, 2, 1, 0}));
+
+    data()->setCoinNum(2);           // room again
+    eng::Settings file;              // what a kill now would leave
+    ASSERT_TRUE(file.open(storePath()));
+    EXPECT_EQ(file.getInt("coinNum"), 804);
+    EXPECT_EQ(file.getInt("daoju_num_2"), 2);
+    EXPECT_EQ(file.getInt("daoju_num_4"), 0);
+    EXPECT_EQ(logLines().size(), 1u);
 }
 
 // A player who trades while the phone kills the game: whenever the kill lands, the

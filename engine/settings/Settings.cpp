@@ -21,6 +21,8 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -192,8 +194,10 @@ struct Settings::Impl {
     bool loadAll(std::string* why, int* code);
     void closeDb();
     bool write(const std::string& key, const Value& v, std::string* why);
-    void writePending();
+    bool writePending(std::string* why);
     void store(const std::string& key, Value v);
+    void storeMany(std::vector<std::pair<std::string, Value>> changes);
+    void logUnopened(const std::string& key);
     bool moveAside(std::string* movedTo, std::string* why);
     void logWriteFailure(const char* what, const std::string& why);
     const Value* find(const std::string& key) const {
@@ -441,16 +445,36 @@ void Settings::Impl::logWriteFailure(const char* what, const std::string& why) {
     ENG_LOGE(kTag, "can't write %s to \"%s\" (%s); values are kept in memory", what, path.c_str(), why.c_str());
 }
 
-void Settings::Impl::writePending() {
-    if (!db || pending.empty()) return;
-    for (auto it = pending.begin(); it != pending.end();) {
-        std::string why;
-        const Value* v = find(*it);
-        if (!v || write(*it, *v, &why)) {
-            it = pending.erase(it);
-        } else {
-            ++it;
+bool Settings::Impl::writePending(std::string* why) {
+    if (!db || pending.empty()) return true;
+    if (!put) {
+        *why = "the store is read-only";
+        return false;
+    }
+    // One transaction for all of them: the values a batch left here (coins and the
+    // prop they bought) reach the file together or not at all.
+    if (!exec("BEGIN IMMEDIATE", why)) return false;
+    bool ok = true;
+    for (const std::string& key : pending) {
+        const Value* v = find(key);
+        if (v && !write(key, *v, why)) {
+            ok = false;
+            break;
         }
+    }
+    if (ok) ok = exec("COMMIT", why);
+    // A failed write or commit may have ended the transaction already (a full disk
+    // rolls it back by itself); one still open is rolled back here.
+    if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+    if (ok) pending.clear();
+    return ok;
+}
+
+void Settings::Impl::logUnopened(const std::string& key) {
+    // In memory only: either the open failed (already logged) or nobody opened a store.
+    if (path.empty() && !unopenedLogged) {
+        unopenedLogged = true;
+        ENG_LOGW(kTag, "\"%s\" set before a store was opened; kept in memory only", key.c_str());
     }
 }
 
@@ -458,21 +482,36 @@ void Settings::Impl::store(const std::string& key, Value v) {
     Value& slot = values[key];
     slot = std::move(v);
     if (!db) {
-        // In memory only: either the open failed (already logged) or nobody opened a store.
-        if (path.empty() && !unopenedLogged) {
-            unopenedLogged = true;
-            ENG_LOGW(kTag, "\"%s\" set before a store was opened; kept in memory only", key.c_str());
-        }
+        logUnopened(key);
         return;
     }
     std::string why;
-    if (write(key, slot, &why)) {
-        pending.erase(key);
-    } else {
+    if (pending.empty()) {
+        // The common case: one statement, committed by itself.
+        if (write(key, slot, &why)) return;
         pending.insert(key);
-        std::string what = "\"" + key + "\"";
-        logWriteFailure(what.c_str(), why);
+    } else {
+        // Earlier values are still only in memory: they go with this one, or this one
+        // would reach the file without them (coins written, the prop bought with them not).
+        pending.insert(key);
+        if (writePending(&why)) return;
     }
+    std::string what = "\"" + key + "\"";
+    logWriteFailure(what.c_str(), why);
+}
+
+void Settings::Impl::storeMany(std::vector<std::pair<std::string, Value>> changes) {
+    if (changes.empty()) return;
+    for (auto& [key, v] : changes) values[key] = std::move(v);
+    if (!db) {
+        logUnopened(changes.front().first);
+        return;
+    }
+    for (const auto& change : changes) pending.insert(change.first);
+    std::string why;
+    if (writePending(&why)) return;
+    std::string what = "\"" + changes.front().first + "\" and " + std::to_string(changes.size() - 1) + " more";
+    logWriteFailure(what.c_str(), why);
 }
 
 bool Settings::Impl::moveAside(std::string* movedTo, std::string* why) {
@@ -559,7 +598,8 @@ bool Settings::open(const std::string& path) {
 
 void Settings::close() {
     Impl& m = *impl_;
-    m.writePending();
+    std::string why;
+    m.writePending(&why);   // a last try; a failure was logged when the value was set
     m.closeDb();
     m.values.clear();
     m.pending.clear();
@@ -629,10 +669,47 @@ void Settings::setString(const std::string& key, const std::string& value) {
 
 bool Settings::has(const std::string& key) const { return impl_->find(key) != nullptr; }
 
+Settings::Batch& Settings::Batch::setBool(const std::string& key, bool value) {
+    entries_.push_back(Entry{key, 'b', value ? 1 : 0, 0, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setInt(const std::string& key, int value) {
+    entries_.push_back(Entry{key, 'i', value, 0, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setFloat(const std::string& key, float value) {
+    entries_.push_back(Entry{key, 'f', 0, value, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setString(const std::string& key, const std::string& value) {
+    entries_.push_back(Entry{key, 's', 0, 0, value});
+    return *this;
+}
+
+void Settings::setMany(const Batch& batch) {
+    std::vector<std::pair<std::string, Value>> changes;
+    changes.reserve(batch.entries_.size());
+    for (const Batch::Entry& e : batch.entries_) {
+        Value v;
+        switch (e.type) {
+            case 'b': v.type = Value::Type::Bool; v.i = e.i; break;
+            case 'i': v.type = Value::Type::Int; v.i = e.i; break;
+            case 'f': v.type = Value::Type::Float; v.f = e.f; break;
+            default: v.type = Value::Type::String; v.s = e.s; break;
+        }
+        changes.emplace_back(e.key, std::move(v));
+    }
+    impl_->storeMany(std::move(changes));
+}
+
 bool Settings::flush() {
     Impl& m = *impl_;
     if (!m.db) return false;
-    m.writePending();
+    std::string pendingWhy;
+    m.writePending(&pendingWhy);   // checked below: what is still pending makes flush false
     m.stopCheckpointer();  // the full checkpoint below needs the log to itself
     // The checkpoint copies the log into the database file and syncs both; with
     // synchronous=FULL it is durable through a power loss, not only a crash.

@@ -10,6 +10,11 @@
 // log line and a fresh store is written; a failing write is logged and play goes on
 // with the value kept in memory.
 //
+// setMany stores several values in one transaction: a killed process leaves the file
+// with all of them or with none (coins spent and the prop they bought, never one of
+// the two). Values that a failing write left in memory are written again, all in one
+// transaction, with the next write that reaches the file.
+//
 // Reads come from an in-memory copy loaded at open. A get of a key stored with
 // another type converts: bool <-> int (0/1), int <-> float (rounded), any -> string
 // ("true", "12", "0.5"), and a string -> bool/int/float when it reads as one
@@ -19,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -44,6 +50,31 @@ public:
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
     bool has(const std::string& key) const;
+
+    // Values set together (setMany), in the order given; a key given twice keeps the last.
+    class Batch {
+    public:
+        Batch& setBool(const std::string& key, bool value);
+        Batch& setInt(const std::string& key, int value);
+        Batch& setFloat(const std::string& key, float value);
+        Batch& setString(const std::string& key, const std::string& value);
+        bool empty() const { return entries_.empty(); }
+
+    private:
+        friend class Settings;
+        struct Entry {
+            std::string key;
+            char type;         // 'b', 'i', 'f' or 's'
+            long long i = 0;   // bool (0/1) and int
+            double f = 0;
+            std::string s;
+        };
+        std::vector<Entry> entries_;
+    };
+    // Every value of the batch in memory at once, and on file in one committed
+    // transaction. A write that fails keeps them all in memory (logged once), to be
+    // written together later.
+    void setMany(const Batch& batch);
     bool flush();                         // durable on disk; false if it could not be (logged)
 
 private:

@@ -114,6 +114,16 @@ eng::Button* UIUtils::initButtonTouch(eng::Node* root, const std::string& name, 
     return button;
 }
 
+eng::Button* UIUtils::initButtonRelease(eng::Node* root, const std::string& name, eng::ClickCallback handler) {
+    eng::Button* button = findButton(root, name, "initButtonRelease");
+    if (button) {
+        button->addTouchEventListener([handler = std::move(handler)](eng::Node* sender, eng::TouchEventType type) {
+            if (type == eng::TouchEventType::Ended) handler(sender);
+        });
+    }
+    return button;
+}
+
 void UIUtils::showDialog(eng::Node* root, const std::string& name, float duration) {
     eng::Node* panel = directChild(root, name, "showDialog");
     if (!panel) return;
@@ -165,6 +175,20 @@ void UIUtils::showShakeAction(eng::Node* node, float scale, bool repeat) {
     } else {
         node->runAction(wobble);
     }
+}
+
+void UIUtils::showPulseAction(eng::Node* node) {
+    if (!node) {
+        ENG_LOGW(kTag, "showPulseAction: no node");
+        return;
+    }
+    node->runAction(eng::RepeatForever::create(eng::Sequence::create({
+        eng::ScaleTo::create(0.1f, 1.05f),
+        eng::ScaleTo::create(0.1f, 1.0f),
+        eng::ScaleTo::create(0.1f, 1.05f),
+        eng::ScaleTo::create(0.1f, 1.0f),
+        eng::DelayTime::create(0.5f),
+    })));
 }
 
 void UIUtils::runShowAction(eng::Node* node) {

@@ -1,5 +1,6 @@
 // The settings store: typed values across a reopen, conversions between types, a
-// writer killed mid-burst, damaged files moved aside, and writes that fail.
+// writer killed mid-burst, damaged files moved aside, writes that fail, and values
+// set together in one transaction.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -319,6 +320,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadOnly{"directory", fs::perms::owner_read | fs::perms::owner_exec,
                                fs::perms::owner_read | fs::perms::owner_write}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setMany(eng::Settings::Batch().setInt("coinNum", 1000).setInt("daoju_num_1", 1).setString("who", "cat"));
+    ASSERT_TRUE(store_.flush());   // the log starts empty: any commit has to grow it
+    // What the file holds, read by a second connection while the first is open.
+    auto onFile = [this](const char* key) {
+        eng::Settings reader;
+        reader.open(path_);
+        return reader.getInt(key, -1);
+    };
+    {
+        FullDisk full;
+        store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
+        store_.setInt("coinNum", 805);   // still full: no second line
+    }
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_EQ(store_.getInt("coinNum"), 805) << "memory has the new values";
+    EXPECT_EQ(store_.getInt("daoju_num_1"), 2);
+    EXPECT_EQ(onFile("coinNum"), 1000) << "the file has neither half of the batch";
+    EXPECT_EQ(onFile("daoju_num_1"), 1);
+
+    // Room again: the next set carries the batch's prop along with it.
+    store_.setInt("coinNum", 810);
+    EXPECT_EQ(onFile("coinNum"), 810);
+    EXPECT_EQ(onFile("daoju_num_1"), 2);
+    EXPECT_EQ(store_.getString("who"), "cat");
+    EXPECT_TRUE(store_.flush());
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+}
 
 TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
     store_.setInt("coinNum", 3);

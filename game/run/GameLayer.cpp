@@ -120,6 +120,7 @@ bool GameLayer::init() {
     setKeypadEnabled(true);
     eng::KeyboardListener* keys = eng::KeyboardListener::create();
     keys->onKeyReleased = [this](eng::KeyCode code) { onKeyReleased(code); };
+    keys->onKeyPressed = [this](eng::KeyCode code) { onKeyPressed(code); };
     eng::Director::getInstance().getEventDispatcher().addListener(keys, this);
 
     beginGame();
@@ -257,9 +258,28 @@ bool GameLayer::onTouchBegan(eng::Touch*) {
 }
 
 void GameLayer::onKeyReleased(eng::KeyCode code) {
-    if (code != eng::KeyCode::Back || paused) return;   // it never closes a panel or a dialog
+    if (paused) return;   // a key never closes a panel or a dialog
+    if (code == eng::KeyCode::Back) {
+        gamePause(true);
+        if (pausePanel) UIUtils::showDialog(pausePanel, "img_pause", kDialogSeconds);
+    } else if (code == eng::KeyCode::P) {
+        // The desktop's pause key is the pause button: the same panel, the same ad.
+        SoundManager::getInstance()->playBtnClickAudio();
+        pauseWithPanel();
+    }
+}
+
+void GameLayer::onKeyPressed(eng::KeyCode code) {
+    // The desktop's leap keys are a tap on the track; over a paused run no panel takes
+    // a key as it takes a touch, so they leap only while the run plays.
+    if ((code == eng::KeyCode::Space || code == eng::KeyCode::Up) && !paused && !over) onTouchBegan(nullptr);
+}
+
+void GameLayer::pauseWithPanel() {
     gamePause(true);
     if (pausePanel) UIUtils::showDialog(pausePanel, "img_pause", kDialogSeconds);
+    GameManager* game = GameManager::getInstance();
+    if (game->hostSwitch == 1) game->showInstl();
 }
 
 void GameLayer::dealButtonClick(eng::Node* sender) {
@@ -267,9 +287,7 @@ void GameLayer::dealButtonClick(eng::Node* sender) {
     const std::string& name = sender->getName();
     GameManager* game = GameManager::getInstance();
     if (name == "btn_pause") {
-        gamePause(true);
-        if (pausePanel) UIUtils::showDialog(pausePanel, "img_pause", kDialogSeconds);
-        if (game->hostSwitch == 1) game->showInstl();
+        pauseWithPanel();
     } else if (name == "btn_shop") {
         gamePause(true);
         showShop(2);

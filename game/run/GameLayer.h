@@ -67,7 +67,8 @@ public:
     void onEnter() override;           // observers; behind the pre-run shop when both switches are 1
     void onExit() override;            // observers go, newRecordFlag is cleared, the registry forgets the run
     bool onTouchBegan(eng::Touch* touch) override;     // a leap, unless the windmill runs
-    void onKeyReleased(eng::KeyCode code) override;    // back: pause with the panel
+    void onKeyReleased(eng::KeyCode code) override;    // back: pause with the panel; P: the pause button
+    void onKeyPressed(eng::KeyCode code);              // space or up: a leap, as a tap
     void update(float dt) override;    // the per-frame step
 
     // --- the run ---
@@ -147,6 +148,7 @@ protected:
     void takeSlot(int propId);         // the first free slot shows propId in the next row
     PropNode* slotShowing(int propId) const;
     void showShop(int mode);
+    void pauseWithPanel();   // the pause button's work: the panel, an interstitial by the switch
 
     bool musicOn = true;
     bool over = false;

@@ -107,6 +107,9 @@ KeyCode keyFor(SDL_Keycode key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return KeyCode::Enter;
         case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_a: return KeyCode::A;
+        case SDLK_p: return KeyCode::P;
         default: return KeyCode::Other;
     }
 }

@@ -79,6 +79,27 @@ TEST_F(HudTest, PauseAndBackPauseWithThePanelAndContinueResumes) {
     }
 }
 
+TEST_F(HudTest, TheDesktopsKeysLeapAndPause) {
+    TestRun* run = startRun(1, 0);
+    host.calls.clear();
+    eng::EventDispatcher& input = eng::Director::getInstance().getEventDispatcher();
+    step();
+    input.dispatchKey(eng::KeyCode::Space, true);   // a leap on the press, as a tap
+    EXPECT_EQ(run->getCat()->getDirection(), 1);
+    input.dispatchKey(eng::KeyCode::Space, false);
+    step(20);
+    input.dispatchKey(eng::KeyCode::Up, true);
+    EXPECT_EQ(run->getCat()->getDirection(), -1);
+    step(20);
+    input.dispatchKey(eng::KeyCode::P, true);
+    input.dispatchKey(eng::KeyCode::P, false);   // the pause button's work
+    EXPECT_TRUE(run->isPaused());
+    EXPECT_TRUE(run->pausePanel->isVisible());
+    EXPECT_EQ(host.count("showInstl 1"), 1);
+    input.dispatchKey(eng::KeyCode::Space, true);   // no leap while paused
+    EXPECT_EQ(run->getCat()->getDirection(), -1);
+}
+
 TEST_F(HudTest, TheMenuButtonLeavesWithoutAScore) {
     TestRun* run = startRun();
     run->distance = 20000;   // score 120

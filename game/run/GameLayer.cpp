@@ -441,6 +441,12 @@ void GameLayer::updateScore(float) {
 }
 
 void GameLayer::gamePause(bool pause) {
+    // A dead cat goes on only through a revive (playerResurrection): a dialog that
+    // resumes the run it paused (the tian pop-up's, over a death) must not wake it.
+    if (!pause && isDead()) {
+        ENG_LOGI(kTag, "the run is not resumed while the cat is dead");
+        return;
+    }
     paused = pause;
     if (cat) cat->pauseAction(pause);
     // A prop's time and the effects stand still with the run.
@@ -660,6 +666,10 @@ void GameLayer::showNewTips() {
 }
 
 void GameLayer::popTian(float) {
+    if (isDead() || over) {
+        ENG_LOGI(kTag, "the tian pop-up is skipped: the cat is dead");
+        return;
+    }
     SceneManager::getInstance()->addDialog(TianLayer::create());
     gamePause(true);
 }

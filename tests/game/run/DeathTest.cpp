@@ -154,6 +154,19 @@ TEST_F(DeathTest, OneRevivePerDeathWhateverTheHostAnswers) {
     EXPECT_EQ(layersOnScreen(), Names{"MainLayer"});
 }
 
+TEST_F(DeathTest, NothingButARevivePutsADeadCatBackIntoTheRun) {
+    // The tian pop-up comes 10 s into a run with the host switch at 0; a death just
+    // before it must not be resumed by the pop-up's close (or by anything else).
+    TestRun* run = dieAt(10, 0, 0);
+    SceneManager::getInstance()->recoveryGame();
+    EXPECT_TRUE(run->isPaused());
+    run->popTian(0);
+    EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "NewRecordLayer"}));
+    DataManager::getInstance()->grantGift(5);   // the offer's OK
+    step();
+    EXPECT_FALSE(run->isPaused());
+}
+
 TEST_F(DeathTest, AdPanelTwoClosingEndsTheRunInTheResultDialog) {
     // Only while the death dialog waits on ad panel 2 (its tip of kind 3 open).
     dieAt(10);

@@ -1,4 +1,4 @@
-// The null backend's record, and the SDL_mixer backend on SDL's dummy audio driver.
+// The null backend, the tests' recording one, and the SDL_mixer backend on SDL's dummy audio driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,15 +13,17 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
-#include "tests/support/TestFiles.h"
 #include "engine/platform/sdl/SdlAudio.h"
+#include "tests/support/RecordingAudio.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The test backend's record; it answers as the null backend does.
 TEST(RecordingAudio, RecordsEveryCallAndTracksTheMusic) {
-    eng::RecordingAudio rec;
+    RecordingAudio rec;
     eng::Audio& audio = rec;
     audio.preloadMusic("menu.mp3");
     audio.preloadEffect("fruit.wav");
@@ -56,17 +58,32 @@ TEST(RecordingAudio, RecordsEveryCallAndTracksTheMusic) {
                              "playMusic menu.mp3 once", "stopMusic release"}));
 }
 
-TEST(RecordingAudio, IsTheBackendUntilAnotherIsSet) {
+// Headless runs play on the null backend for hours: it answers like a device and
+// holds no record of what it was asked (it has no list to grow).
+TEST(NullAudio, IsTheBackendUntilAnotherIsSetAndAnswersLikeADevice) {
     eng::Audio& fallback = eng::Audio::getInstance();
-    EXPECT_NE(dynamic_cast<eng::RecordingAudio*>(&fallback), nullptr);
-    eng::RecordingAudio mine;
+    ASSERT_NE(dynamic_cast<eng::NullAudio*>(&fallback), nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingAudio*>(&fallback), nullptr) << "the default backend must not record";
+    fallback.setMusicVolume(-3.0f);
+    EXPECT_EQ(fallback.getMusicVolume(), 0.0f);
+    fallback.setMusicVolume(1.0f);
+    fallback.playMusic("menu.mp3", true);
+    fallback.pauseMusic();
+    EXPECT_FALSE(fallback.isMusicPlaying());
+    fallback.resumeMusic();
+    EXPECT_TRUE(fallback.isMusicPlaying());
+    fallback.stopMusic();
+    EXPECT_FALSE(fallback.isMusicPlaying());
+    EXPECT_NE(fallback.playEffect("fruit.wav"), fallback.playEffect("fruit.wav"));
+
+    RecordingAudio mine;
     eng::Audio::setBackend(&mine);
     eng::Audio::getInstance().playEffect("button.wav");
     eng::Audio::setBackend(nullptr);
     EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
     EXPECT_EQ(mine.calls, (std::vector<std::string>{"playEffect button.wav"}));
     {
-        eng::RecordingAudio gone;   // destroyed while it is the backend
+        RecordingAudio gone;   // destroyed while it is the backend
         eng::Audio::setBackend(&gone);
     }
     EXPECT_EQ(&eng::Audio::getInstance(), &fallback);

@@ -143,17 +143,25 @@ int runSession(Options o) {
     files.setAssetRoot(o.assetsDir);
     files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir() : o.dataDir);
 
-    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless});
+    std::string noWindow;
+    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless}, &noWindow);
     if (!platform) {
-        std::fprintf(stderr, "purrdash: neither a window nor an offscreen surface could be made\n");
+        if (o.headless) {
+            std::fprintf(stderr, "purrdash: not even an offscreen surface could be made\n");
+        } else {
+            // Without a window nobody would see the game: say so rather than run it unseen.
+            std::fprintf(stderr,
+                         "purrdash: no display to open a window on (%s); to run without one, add --headless "
+                         "(with --frames, --script or --screenshot to see what it did)\n",
+                         noWindow.c_str());
+        }
         return 1;
     }
     const bool headless = platform->isHeadless();
     const bool scripted = !o.script.empty() || !o.record.empty();
     if (!o.hostAnswerGiven) o.host.answer = headless || !o.script.empty() ? HostAnswer::Auto : HostAnswer::Tap;
-    // Frames and the clock that the replay of this run will see.
+    // The clock that the replay of this run will see follows the frames.
     const bool frameClock = headless || scripted;
-    platform->setFixedStep(scripted);
     const std::time_t clockStart = o.clock ? *o.clock : std::time(nullptr);
     if (frameClock) {
         eng::clock::setFixed(clockStart);

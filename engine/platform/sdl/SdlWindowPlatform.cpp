@@ -186,7 +186,7 @@ void SdlWindowPlatform::handle(const SDL_Event& e) {
     }
 }
 
-bool SdlWindowPlatform::saveScreenshot(const std::string& path) {
+bool SdlWindowPlatform::writeScreenshot(const std::string& path) {
     SDL_Surface* frame = renderer_->readFrame();
     if (!frame) return false;
     const bool ok = IMG_SavePNG(frame, path.c_str()) == 0;

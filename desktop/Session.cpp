@@ -213,6 +213,12 @@ int runSession(Options o) {
     }
 
     bool reported = false;
+    // The first frame, drawn: a headless run draws on demand, and this is a demand.
+    auto reportFirstFrame = [&] {
+        if (!director.isDrawn()) director.draw();
+        reportStartup();
+        reported = true;
+    };
     bool hooked = false;
     unsigned long hookedFrame = 0, clockFrame = 0;
     platform->runLoop(o.frames, [&](unsigned long) {
@@ -220,10 +226,7 @@ int runSession(Options o) {
         if (hooked && frame == hookedFrame) return;   // a frame that was not stepped
         hooked = true;
         hookedFrame = frame;
-        if (frame >= 1 && o.reportStartup && !reported) {
-            reportStartup();
-            reported = true;
-        }
+        if (frame >= 1 && o.reportStartup && !reported) reportFirstFrame();
         if (frameClock) {
             eng::clock::advance(static_cast<double>(frame - clockFrame) * director.getAnimationInterval());
             clockFrame = frame;
@@ -232,7 +235,7 @@ int runSession(Options o) {
         runner.runFrame(frame);
     });
     const unsigned long framesRun = director.getFrameCount();
-    if (o.reportStartup && !reported && framesRun >= 1) reportStartup();
+    if (o.reportStartup && !reported && framesRun >= 1) reportFirstFrame();
 
     int status = 0;
     if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;

@@ -36,6 +36,8 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
                           host CALLBACK [N], screenshot FILE, dump FILE
   --record FILE         write this session's input as a script that replays it exactly
   --report-startup      print the time from process start to the first drawn frame
+  --frame-stats FILE    write each frame's update and draw time (microseconds) to FILE and
+                        print a summary at exit; headless runs then draw every frame
 
 The desktop host (it stands in for the Android activity):
   --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
@@ -87,7 +89,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (!inlineValue) {
             static const char* const kValued[] = {
                 "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-                "--switch-delay", "--script", "--record", "--host-answer", "--host-ad2", "--host-reward"};
+                "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward"};
             bool known = false;
             for (const char* v : kValued) known = known || name == v;
             if (!known) {
@@ -132,6 +134,9 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--record") {
             if (!needText()) return false;
             o.record = value;
+        } else if (name == "--frame-stats") {
+            if (!needText()) return false;
+            o.frameStats = value;
         } else if (name == "--frames") {
             if (!readCount(value, &o.frames) || o.frames == 0) return bad("needs a whole number of frames, 1 or more");
         } else if (name == "--clock") {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/FrameStats.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
@@ -186,6 +187,18 @@ int runSession(Options o) {
         }
     }
 
+    FrameStats stats;
+    if (!o.frameStats.empty()) {
+        std::string error;
+        if (!stats.open(o.frameStats, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", error.c_str());
+            return 2;
+        }
+        // The drawing is half of what is measured: a headless run draws every frame then.
+        platform->setDrawEveryFrame(true);
+        platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
+    }
+
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
 
     eng::SdlAudio sdlAudio;
@@ -242,6 +255,12 @@ int runSession(Options o) {
     if (runner.getFailures() > 0) status = 3;
     if (runner.getRemaining() > 0) {
         ENG_LOGI("script", "%zu events after the last frame (%lu) were not run", runner.getRemaining(), framesRun);
+    }
+    if (stats.isOpen()) {
+        platform->setFrameObserver(nullptr);
+        stats.close();
+        std::printf("%s (%s)\n", stats.summary().c_str(), o.frameStats.c_str());
+        std::fflush(stdout);
     }
     if (recorder.isOpen()) {
         recorder.close({"ended after " + std::to_string(framesRun) + " frames; to stop the replay there too:",

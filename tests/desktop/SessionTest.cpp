@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +40,10 @@ protected:
     }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Runs a shell command line; returns its exit status, its stderr in `err`.
+    // Runs a shell command line; returns its exit status, its stdout in `out`, its stderr in `err`.
     int shell(const std::string& command) {
-        const int rc = std::system((command + " >/dev/null 2>" + path("stderr.txt")).c_str());
+        const int rc = std::system((command + " >" + path("stdout.txt") + " 2>" + path("stderr.txt")).c_str());
+        out = readFile(path("stdout.txt"));
         err = readFile(path("stderr.txt"));
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -49,7 +51,7 @@ protected:
         return shell(std::string(PURR_EXECUTABLE) + " --headless --assets " + PURR_TEST_ASSETS + " " + args);
     }
 
-    std::string err;
+    std::string out, err;
 
 private:
     std::string dir_;
@@ -93,6 +95,47 @@ TEST_F(SessionTest, ARecordedSessionReplaysToTheSameSceneAndPixels) {
     const std::string png = readFile(path("first.png"));
     EXPECT_EQ(png.rfind("\x89PNG", 0), 0u);
     EXPECT_TRUE(readFile(path("second.png")) == png) << "the replay drew other pixels";
+}
+
+// A headless run draws only the frames a picture is asked of; with --frame-stats it
+// draws every frame. The pictures are the same to the byte.
+TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame) {
+    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") + "\n");
+    auto run = [&](const std::string& suffix, const std::string& extra) {
+        std::string script = readFile(path("shots.txt"));
+        script.replace(script.find("SUFFIX"), 6, suffix);
+        writeFile(path("shots-" + suffix + ".txt"), script);
+        return purrdash("--frames 262 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
+                        " --script " + path("shots-" + suffix + ".txt") + " --screenshot " +
+                        path("end-" + suffix + ".png") + extra);
+    };
+    ASSERT_EQ(run("skipped", ""), 0) << err;
+    EXPECT_EQ(out.find("frame stats"), std::string::npos);
+    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt")), 0) << err;
+
+    for (const char* shot : {"menu", "end"}) {
+        const std::string skipped = readFile(path(std::string(shot) + "-skipped.png"));
+        ASSERT_EQ(skipped.rfind("\x89PNG", 0), 0u) << shot;
+        EXPECT_TRUE(skipped == readFile(path(std::string(shot) + "-drawn.png"))) << shot << ": other pixels";
+    }
+    // One line a frame after the header, each with its draw time; the summary on stdout.
+    std::istringstream stats(readFile(path("stats.txt")));
+    std::string line;
+    int lines = 0;
+    unsigned long frame = 0, updateUs = 0, drawUs = 0;
+    int steps = 0;
+    ASSERT_TRUE(std::getline(stats, line));
+    EXPECT_EQ(line, "# frame update_us draw_us steps");
+    while (std::getline(stats, line)) {
+        ++lines;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lu %lu %lu %d", &frame, &updateUs, &drawUs, &steps), 4) << line;
+        EXPECT_EQ(frame, static_cast<unsigned long>(lines));
+        EXPECT_GT(drawUs, 0u) << line;
+        EXPECT_EQ(steps, 1);
+    }
+    EXPECT_EQ(lines, 262);
+    EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
+    EXPECT_NE(out.find(" over 16.7 ms (" + path("stats.txt") + ")\n"), std::string::npos) << out;
 }
 
 TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {

@@ -1,13 +1,17 @@
 #include "desktop/Session.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "desktop/DesktopHost.h"
 #include "desktop/FrameStats.h"
@@ -43,11 +47,37 @@ std::string executablePath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// "YYYY-MM-DD HH:MM:SS", as --clock reads it: the year always with four digits
+// (strftime's %Y writes the year 999 as "999").
 std::string formatLocal(std::time_t t) {
     std::tm local{};
-    char buf[32] = "";
-    if (localtime_r(&t, &local)) std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    char buf[64] = "";
+    if (localtime_r(&t, &local)) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    }
     return buf;
+}
+
+// A path that means the same from any folder, as the replay command is run from anywhere.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// What keeps a file the command line names from being written, in a few words ("" if
+// nothing does). The file is tried for real (as root, permissions say little), and one
+// that this made is removed again.
+std::string cantWrite(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::string("can't be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return "";
 }
 
 std::string quoted(const std::string& s) {
@@ -60,7 +90,7 @@ std::string quoted(const std::string& s) {
 // The options that shape the run, as a command line that replays a recorded script.
 std::string replayCommand(const Options& o, std::time_t clockStart, const std::string& script) {
     std::string cmd = quoted(executablePath()) + " --headless";
-    if (!o.assetsDir.empty()) cmd += " --assets " + quoted(o.assetsDir);
+    if (!o.assetsDir.empty()) cmd += " --assets " + quoted(absolute(o.assetsDir));
     cmd += " --clock " + quoted(formatLocal(clockStart));
     cmd += " --host-switch " + std::to_string(o.host.hostSwitch);
     cmd += " --self-switch " + std::to_string(o.host.selfSwitch);
@@ -75,7 +105,7 @@ std::string replayCommand(const Options& o, std::time_t clockStart, const std::s
     cmd += std::string(" --host-answer ") + answers[static_cast<int>(o.host.answer)];
     cmd += std::string(" --host-ad2 ") + (o.host.ad2 == Ad2Answer::Revive ? "revive" : "close");
     cmd += " --host-reward " + std::to_string(o.host.reward);
-    cmd += " --script " + quoted(script);
+    cmd += " --script " + quoted(absolute(script));
     return cmd;
 }
 
@@ -129,6 +159,18 @@ int runSession(Options o) {
         std::fprintf(stderr, "purrdash: --assets '%s' is not a folder%s\n", o.assetsDir.c_str(),
                      assetsGiven.empty() ? " (the default beside the executable: build the assets first)" : "");
         return 2;
+    }
+    // Files the run writes: a folder or a file that can't be made is refused now, not
+    // after the run.
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
+                                       {"--record", o.record},
+                                       {"--frame-stats", o.frameStats}}) {
+        if (path.empty()) continue;
+        const std::string why = cantWrite(path);
+        if (!why.empty()) {
+            std::fprintf(stderr, "purrdash: %s '%s' %s\n", option, path.c_str(), why.c_str());
+            return 2;
+        }
     }
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
@@ -254,7 +296,9 @@ int runSession(Options o) {
     if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;
     if (runner.getFailures() > 0) status = 3;
     if (runner.getRemaining() > 0) {
-        ENG_LOGI("script", "%zu events after the last frame (%lu) were not run", runner.getRemaining(), framesRun);
+        const std::size_t left = runner.getRemaining();
+        ENG_LOGI("script", "%zu %s after the last frame (%lu) %s not run", left, left == 1 ? "event" : "events",
+                 framesRun, left == 1 ? "was" : "were");
     }
     if (stats.isOpen()) {
         platform->setFrameObserver(nullptr);

@@ -149,6 +149,63 @@ TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
     EXPECT_NE(err.find("unknown option '--fast'"), std::string::npos) << err;
 }
 
+// Every file the command line names is checked before the game starts: a folder, or a
+// file that can't be made, is refused then, not after a long run.
+TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {
+    fs::create_directory(path("folder"));
+    writeFile(path("ok.txt"), "10 back\n");
+    const struct {
+        std::string args, message;
+    } kCases[] = {
+        {"--script " + path("folder"), path("folder") + ": is a folder, not a script"},
+        {"--record " + path("folder"), "--record '" + path("folder") + "' is a folder"},
+        {"--screenshot " + path("folder"), "--screenshot '" + path("folder") + "' is a folder"},
+        {"--frame-stats " + path("folder"), "--frame-stats '" + path("folder") + "' is a folder"},
+        {"--screenshot " + path("no/such/shot.png"), "--screenshot '" + path("no/such/shot.png") +
+                                                         "' can't be written (No such file or directory)"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(purrdash("--frames 5 --data-dir " + path("data") + " " + c.args), 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << " gave: " << err;
+        EXPECT_FALSE(fs::exists(path("data"))) << c.args << ": the game started";
+    }
+    // A screenshot that can be written is tried, then written at the end.
+    EXPECT_EQ(purrdash("--frames 5 --data-dir " + path("data") + " --script " + path("ok.txt") + " --screenshot " +
+                       path("shot.png")),
+              0)
+        << err;
+    EXPECT_TRUE(fs::exists(path("shot.png")));
+    EXPECT_NE(err.find("1 event after the last frame (5) was not run"), std::string::npos) << err;
+}
+
+// The replay line of a recording runs from any folder (the script's path is absolute,
+// as the program's), and its clock reads back: four digits of year, and the second
+// whose time value is -1.
+TEST_F(SessionTest, TheReplayLineOfARecordingRunsFromAnyFolder) {
+    const struct {
+        const char* clock;
+        const char* tz;
+    } kCases[] = {{"1969-12-31 23:59:59", "UTC"}, {"0999-06-01 12:00:00", "UTC"}, {"2025-03-10 12:00:00", "Europe/Paris"}};
+    for (const auto& c : kCases) {
+        writeFile(path("in.txt"), "20 tap 270 480\n");
+        const std::string tz = std::string("TZ=") + c.tz + " ";
+        ASSERT_EQ(shell("cd " + path("") + " && " + tz + PURR_EXECUTABLE + " --headless --assets " +
+                        PURR_TEST_ASSETS + " --frames 30 --data-dir data1 --clock '" + c.clock +
+                        "' --script in.txt --record rec.txt"),
+                  0)
+            << c.clock << ": " << err;
+        const std::string record = readFile(path("rec.txt"));
+        const std::size_t at = record.rfind("# replay: ");
+        ASSERT_NE(at, std::string::npos) << record;
+        const std::string replay = record.substr(at + 10, record.find('\n', at) - at - 10);
+        EXPECT_NE(replay.find(std::string("--clock '") + c.clock + "'"), std::string::npos) << replay;
+        EXPECT_NE(replay.find("--script " + path("rec.txt")), std::string::npos) << replay;
+        EXPECT_EQ(shell("cd / && " + tz + replay + " --data-dir " + path("data2")), 0) << replay << "\n" << err;
+        fs::remove_all(path("data1"));
+        fs::remove_all(path("data2"));
+    }
+}
+
 TEST_F(SessionTest, BackOnTheMainMenuExitsCleanlyAndAFailedLineSetsTheStatus) {
     writeFile(path("exit.txt"),
               "250 click no_such_widget\n"

@@ -149,6 +149,18 @@ TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
     EXPECT_NE(err.find("unknown option '--fast'"), std::string::npos) << err;
 }
 
+// Without a display a window can't open: the program says so and how to run headless,
+// and ends at once with status 1 (it used to play on unseen until it was killed).
+TEST_F(SessionTest, NoDisplayWithoutHeadlessSaysSoAndEnds) {
+    EXPECT_EQ(shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(PURR_EXECUTABLE) +
+                    " --assets " + PURR_TEST_ASSETS + " --data-dir " + path("data")),
+              1)
+        << err;
+    EXPECT_NE(err.find("purrdash: no display to open a window on ("), std::string::npos) << err;
+    EXPECT_NE(err.find("add --headless"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
+}
+
 // Every file the command line names is checked before the game starts: a folder, or a
 // file that can't be made, is refused then, not after a long run.
 TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {

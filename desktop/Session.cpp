@@ -148,7 +148,12 @@ void reportStartup() {
 std::string defaultAssetsDir() {
     const std::string exe = executablePath();
     const std::size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/assets";
+    const std::string beside = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/assets";
+#ifdef PURR_OTHER_ASSETS
+    // build-asan/ packages no assets: it plays those of build/, as its tests use them.
+    if (!isFolder(beside) && isFolder(PURR_OTHER_ASSETS)) return PURR_OTHER_ASSETS;
+#endif
+    return beside;
 }
 
 int runSession(Options o) {

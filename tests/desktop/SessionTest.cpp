@@ -161,6 +161,18 @@ TEST_F(SessionTest, NoDisplayWithoutHeadlessSaysSoAndEnds) {
     EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
 }
 
+// Without --assets the program plays the packaged assets beside it, or, in a build
+// without its own (build-asan), those of the build it was pointed at (build/assets).
+TEST_F(SessionTest, FindsThePackagedAssetsWithoutBeingTold) {
+    EXPECT_EQ(shell(std::string(PURR_EXECUTABLE) + " --headless --frames 250 --data-dir " + path("data") +
+                    " --screenshot " + path("menu.png")),
+              0)
+        << err;
+    EXPECT_EQ(err.find("is not a folder"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no asset"), std::string::npos) << err;
+    EXPECT_EQ(readFile(path("menu.png")).rfind("\x89PNG", 0), 0u);
+}
+
 // Every file the command line names is checked before the game starts: a folder, or a
 // file that can't be made, is refused then, not after a long run.
 TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {

@@ -208,6 +208,8 @@ int runSession(Options o) {
     const bool headless = platform->isHeadless();
     const bool scripted = !o.script.empty() || !o.record.empty();
     if (!o.hostAnswerGiven) o.host.answer = headless || !o.script.empty() ? HostAnswer::Auto : HostAnswer::Tap;
+    // A player at a window is asked before the game quits; a script gets its answer at once.
+    o.host.askBeforeExit = !headless && !scripted;
     // The clock that the replay of this run will see follows the frames.
     const bool frameClock = headless || scripted;
     const std::time_t clockStart = o.clock ? *o.clock : std::time(nullptr);

@@ -178,12 +178,12 @@ void FileUtils::setDataDir(const std::string& dir) {
 const std::string& FileUtils::getDataDir() const {
     if (dataDir_.empty()) dataDir_ = defaultDataDir();
     if (dataDirReady_ != dataDir_) {
+        // What keeps the folder from being made (a file in the way, a link to a drive
+        // not mounted yet, permissions) is told once, in the player's words, by the
+        // settings store that opens in it: a second line here would tell it twice.
         std::error_code ec;
         std::filesystem::create_directories(dataDir_, ec);
-        if (ec || !std::filesystem::is_directory(dataDir_, ec))
-            ENG_LOGE(kTag, "can't create the data dir \"%s\": %s", dataDir_.c_str(),
-                     ec ? ec.message().c_str() : "not a directory");
-        dataDirReady_ = dataDir_;  // tried once; a failure is not logged again
+        dataDirReady_ = dataDir_;  // tried once
     }
     return dataDir_;
 }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -145,7 +147,7 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        ENG_LOGE(kTag, "can't open \"%s\"", path.c_str());
+        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     Buffer out;
@@ -155,7 +157,7 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        ENG_LOGE(kTag, "read error in \"%s\"", path.c_str());
+        ENG_LOGW(kTag, "read error in \"%s\"", path.c_str());
         return std::nullopt;
     }
     return out;

@@ -171,6 +171,14 @@ void runState(Writer& w, const GameLayer& run) {
     w.EndObject();
 }
 
+// The widget's own test for a touch (Widget::onTouchBegan), made at its centre: it
+// takes touches, is enabled, it and every ancestor are visible, and it covers the
+// point (a dialog still scaled to nothing, before its pop-in, covers none).
+bool takesTouchesNow(const eng::Widget* widget) {
+    return widget->isTouchEnabled() && widget->isEnabled() && widget->isVisibleInTree() &&
+           widget->hitTest(worldCentre(widget));
+}
+
 void node(Writer& w, const eng::Node* n) {
     const auto* widget = dynamic_cast<const eng::Widget*>(n);
     w.StartObject();
@@ -179,7 +187,7 @@ void node(Writer& w, const eng::Node* n) {
     w.Key("visible");
     w.Bool(n->isVisible());
     w.Key("touchable");
-    w.Bool(widget && widget->isTouchEnabled() && widget->isEnabled());
+    w.Bool(widget && takesTouchesNow(widget));
     number(w, "x", n->getPositionX());
     number(w, "y", n->getPositionY());
     number(w, "width", n->getContentSize().width);

@@ -6,8 +6,11 @@
 // power loss; the application also flushes when it goes to the background. A long
 // log is copied into the file by a background thread, so a set never syncs the disk
 // (engine/README.md, "Settings store").
-// A store that can't be opened or is corrupt is moved aside (never deleted) with one
-// log line and a fresh store is written; a failing write is logged and play goes on
+// A store that SQLite finds is not a database or is damaged is moved aside (never
+// deleted) with one log line and a fresh store is written. One that the file system
+// keeps us from (permissions, a link to a missing drive, a folder in a file's place)
+// is left as it is: one line in the player's words, play goes on in memory, and the
+// next open that can reach it uses it. A failing write is logged and play goes on
 // with the value kept in memory.
 //
 // setMany stores several values in one transaction: a killed process leaves the file

@@ -37,7 +37,10 @@ public:
 
     // Decides this frame's input; call it just before the frame is stepped.
     void beforeFrame(unsigned long frame);
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on) {
+        enabled_ = on;
+        plan_.clear();   // the track went on without us
+    }
     bool isEnabled() const { return enabled_; }
     const Stats& getStats() const { return stats_; }
     std::string summary() const;     // one line for the end of a session

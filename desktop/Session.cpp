@@ -275,8 +275,21 @@ int runSession(Options o) {
             [&](unsigned long frame, const std::string& callback, int value) { recorder.host(frame, callback, value); });
     }
 
+    // In a window that no script drives, the A key hands the game to the autoplay and
+    // takes it back (it starts on with --autoplay).
     std::unique_ptr<Autoplay> autoplay;
-    if (o.autoplay) autoplay = std::make_unique<Autoplay>();
+    const bool autoplayKey = !headless && !scripted;
+    if (o.autoplay || autoplayKey) {
+        autoplay = std::make_unique<Autoplay>();
+        autoplay->setEnabled(o.autoplay);
+    }
+    if (autoplayKey) {
+        director.setInputObservers(nullptr, [&autoplay](eng::KeyCode code, bool pressed) {
+            if (code != eng::KeyCode::A || !pressed) return;
+            autoplay->setEnabled(!autoplay->isEnabled());
+            ENG_LOGI("autoplay", "%s", autoplay->isEnabled() ? "on (A hands the game back)" : "off");
+        });
+    }
 
     bool reported = false;
     // The first frame, drawn: a headless run draws on demand, and this is a demand.
@@ -304,7 +317,7 @@ int runSession(Options o) {
     const unsigned long framesRun = director.getFrameCount();
     if (o.reportStartup && !reported && framesRun >= 1) reportFirstFrame();
 
-    if (autoplay) std::printf("%s\n", autoplay->summary().c_str());
+    if (autoplay && (o.autoplay || autoplay->getStats().runs > 0)) std::printf("%s\n", autoplay->summary().c_str());
 
     int status = 0;
     if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;

@@ -27,6 +27,8 @@ constexpr float kReactionSeconds = 0.25f;   // as a player: taps at least this f
 const eng::Vec2 kTapAt(270, 600);          // on the track: no widget of the HUD there
 constexpr unsigned long kSettleFrames = 24; // a dialog's pop-in before a press
 constexpr unsigned long kPressEvery = 40;   // frames between presses on the same screen
+constexpr unsigned long kOverlayTapAfter = 60;              // a second of the host's placeholder
+constexpr eng::Vec2 kOverlayTapAt{270, 150};                // below its box: "tap to close"
 
 float frameSeconds() { return static_cast<float>(eng::Director::getInstance().getAnimationInterval()); }
 
@@ -186,8 +188,23 @@ void Autoplay::pressAroundTheRun(unsigned long frame) {
     eng::Scene* scene = eng::Director::getInstance().getRunningScene();
     MainScene* root = MainScene::g_mainScene;
     if (!scene || !root || scene != root || root->getChildren().empty()) return;
-    // The host's placeholder answers by itself in scripted and headless runs.
-    if (scene->getChildByName(DesktopHost::kOverlayName)) return;
+    // The host's placeholder answers by itself in scripted and headless runs (after 30
+    // frames); in a window it waits for a tap, which comes later than that, so that the
+    // headless runs stay as they are.
+    if (scene->getChildByName(DesktopHost::kOverlayName)) {
+        if (!overlayUp_) {
+            overlayUp_ = true;
+            overlaySince_ = frame;
+        } else if (frame >= overlaySince_ + kOverlayTapAfter) {
+            eng::Director& director = eng::Director::getInstance();
+            director.queueTouch(eng::TouchPhase::Began, 0, kOverlayTapAt);
+            director.queueTouch(eng::TouchPhase::Ended, 0, kOverlayTapAt);
+            ++stats_.presses;
+            overlaySince_ = frame;   // once more in a while if it is still up
+        }
+        return;
+    }
+    overlayUp_ = false;
     const std::string top = root->getChildren().back()->getName();
     if (top != topLayer_) {
         topLayer_ = top;

@@ -63,5 +63,7 @@ private:
     bool wasDead_ = false;
     std::string topLayer_;                // what the presses wait on
     unsigned long topSince_ = 0;
+    bool overlayUp_ = false;               // the host's placeholder, since overlaySince_
+    unsigned long overlaySince_ = 0;
     int pressesOnTop_ = 0;
 };

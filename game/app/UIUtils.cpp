@@ -13,6 +13,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
 
 namespace {
 
@@ -100,6 +101,15 @@ eng::Node* UIUtils::seekNodeByTag(eng::Node* root, int tag) {
 
 void UIUtils::logMissingWidget(const char* layout, const char* kind, const std::string& name) {
     ENG_LOGW(kTag, "%s: no %s '%s'", layout, kind, name.c_str());
+}
+
+eng::Node* UIUtils::addDialogLayout(eng::Node* layer, const char* layout) {
+    eng::Node* root = eng::LayoutReader::load(layout);   // the reader logs a broken file
+    if (!root) return nullptr;
+    layer->addChild(root);
+    eng::Node* content = root->getChildByName("Panel_content");
+    if (!content) ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", layout);
+    return content;
 }
 
 eng::Button* UIUtils::initButtonClick(eng::Node* root, const std::string& name, eng::ClickCallback handler) {

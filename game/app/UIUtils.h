@@ -45,6 +45,11 @@ public:
     // ended phase; a touch dragged off and released elsewhere is cancelled).
     static eng::Button* initButtonRelease(eng::Node* root, const std::string& name, eng::ClickCallback handler);
 
+    // Loads a dialog's layout onto `layer` and gives its panel "Panel_content", where
+    // its widgets are; nullptr when the layout is broken (the reader logs it) or has no
+    // such panel (one line).
+    static eng::Node* addDialogLayout(eng::Node* layer, const char* layout);
+
     // --- dialog animations ---
     // root's direct child `name` pops in from scale 0 to 1 (back-out); root is shown.
     static void showDialog(eng::Node* root, const std::string& name, float duration);

@@ -5,7 +5,6 @@
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
 #include "game/state/GameManager.h"
@@ -35,14 +34,8 @@ TipLayer* TipLayer::createLayer(int kind, int value) {
 bool TipLayer::init() {
     // The plain layer's initialisation only, not the dialog base's.
     if (!eng::Layer::init()) return false;
-    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!root) return true;
-    addChild(root);
-    eng::Node* content = root->getChildByName("Panel_content");
-    if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
-        return true;
-    }
+    eng::Node* content = UIUtils::addDialogLayout(this, kLayout);
+    if (!content) return true;
     closeButton = UIUtils::initButtonRelease(content, "Button_close", [this](eng::Node*) { onClose(); });
     okButton = UIUtils::initButtonRelease(content, "Button_ok", [this](eng::Node*) { onOk(); });
     textImage1 = UIUtils::seekWidget<eng::ImageView>(content, "Image_text_1", kLayout, "Image");

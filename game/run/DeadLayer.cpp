@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
@@ -44,14 +43,8 @@ bool DeadLayer::init() {
     // The countdown runs whatever the layout holds: a broken layout still ends in
     // the result dialog.
     scheduleUpdate();
-    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!root) return true;
-    addChild(root);
-    eng::Node* content = root->getChildByName("Panel_content");
-    if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
-        return true;
-    }
+    eng::Node* content = UIUtils::addDialogLayout(this, kLayout);
+    if (!content) return true;
     reviveButton = UIUtils::initButtonRelease(content, "Button_revive", [this](eng::Node*) { onRevive(); });
     freeButton = UIUtils::initButtonRelease(content, "Button_free", [this](eng::Node*) { onFree(); });
     countBar = UIUtils::seekWidget<eng::LoadingBar>(content, "LoadingBar_count", kLayout, "LoadingBar");

@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
 #include "game/state/DataManager.h"
@@ -24,14 +23,8 @@ NewRecordLayer* NewRecordLayer::create() {
 bool NewRecordLayer::init() {
     // The plain layer's initialisation only, not the dialog base's.
     if (!eng::Layer::init()) return false;
-    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!root) return true;
-    addChild(root);
-    eng::Node* content = root->getChildByName("Panel_content");
-    if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
-        return true;
-    }
+    eng::Node* content = UIUtils::addDialogLayout(this, kLayout);
+    if (!content) return true;
     okButton = UIUtils::initButtonRelease(content, "Button_ok", [this](eng::Node*) { onOk(); });
     closeButton = UIUtils::initButtonRelease(content, "Button_close", [this](eng::Node*) { onClose(); });
     return true;

@@ -9,7 +9,6 @@
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
 #include "game/menus/TipLayer.h"
@@ -41,10 +40,7 @@ bool NewRecordLayer2::init() {
     if (!eng::Layer::init()) return false;
     srand48(static_cast<long>(eng::clock::now()));
     GameManager* game = GameManager::getInstance();
-    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    eng::Node* content = root ? root->getChildByName("Panel_content") : nullptr;
-    if (root) addChild(root);
-    if (root && !content) ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+    eng::Node* content = UIUtils::addDialogLayout(this, kLayout);
     if (content) {
         auto release = [this](eng::Node* sender) { dealRelease(sender); };
         continueButton = UIUtils::initButtonRelease(content, "Button_continue", release);

@@ -143,6 +143,7 @@ struct Tally {
     int collected = 0;        // coins from fruit, as the runs counted them
     int ambiguous = 0;        // fruit taken in the very frame the coin factor changed
     int fruit = 0, pickups = 0, smashed = 0;
+    int tianScheduled = 0;    // runs that drew the tian pop-up
     std::vector<int> deathScores;
     std::vector<std::string> deathRoutes;
     std::vector<std::string> dialogsSeen;   // every layer that came on top, in order
@@ -181,17 +182,24 @@ public:
 
     // Plays the script so far on a copy of the launch's data, until a dump shows what
     // `ready` waits for (at most `limit` frames on); the next step goes there.
-    Dump waitFor(const std::string& what, const std::function<bool(const Dump&)>& ready, long limit = 3000) {
+    // `first`: the frames of the first look (a death takes a while, a dialog a moment).
+    Dump waitFor(const std::string& what, const std::function<bool(const Dump&)>& ready, long limit = 3000,
+                 long first = 150) {
         const std::string scratch = work_ + "/probe";
-        fs::remove_all(scratch);
-        fs::copy(start_, scratch, fs::copy_options::recursive);
-        std::vector<long> frames;
-        for (long f = now; f <= now + limit; f += 10) frames.push_back(f);
-        std::vector<Dump> dumps = play(scratch, frames, now + limit + 1);
-        for (Dump& d : dumps) {
-            if (ready(d)) {
-                now = d.frame;
-                return d;
+        std::vector<Dump> dumps;
+        // Short looks first: most steps come soon, and each look plays the launch again.
+        for (long from = now, window = first; from <= now + limit; from += window, window *= 2) {
+            fs::remove_all(scratch);
+            fs::copy(start_, scratch, fs::copy_options::recursive);
+            const long to = std::min(from + window, now + limit);
+            std::vector<long> frames;
+            for (long f = from; f <= to; f += 10) frames.push_back(f);
+            dumps = play(scratch, frames, to + 1);
+            for (Dump& d : dumps) {
+                if (ready(d)) {
+                    now = d.frame;
+                    return d;
+                }
             }
         }
         ADD_FAILURE() << "frame " << now << ": no " << what << " within " << limit << " frames; the last screen: "
@@ -202,9 +210,12 @@ public:
     Dump waitForTop(const std::string& layer, long limit = 3000) {
         return waitFor(layer, [&](const Dump& d) { return d.top() == layer; }, limit);
     }
+    // The cat's death: a way back offered, or the run ended (the sixth death of a day
+    // with the host switch at 0 goes straight to the main menu).
     Dump waitForDeath(long limit = 4000) {
-        return waitFor("death", [](const Dump& d) { return d.death() != "none" || (d.run() && (*d.run())["over"].GetBool()); },
-                       limit);
+        return waitFor("death", [](const Dump& d) {
+            return !d.run() || d.death() != "none" || (*d.run())["over"].GetBool();
+        }, limit, 1000);
     }
 
     // Plays the launch for real on its data dir until `end`, dumping every few frames
@@ -304,6 +315,7 @@ Tally tally(const std::vector<Dump>& dumps) {
             ++runSerial;
             before.clear();
             deadBefore = false;
+            if ((*run)["tianPending"].GetBool()) ++t.tianScheduled;
         }
         lastDistance = distance;
         const int factor = (*run)["coinFactor"].GetInt();
@@ -490,6 +502,9 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     EXPECT_LT(t1.deathScores.back(), best);
     EXPECT_GT(t1.fruit, 0);
     EXPECT_EQ(countOf(day1.log, "showTip [placeholder"), 1);
+    EXPECT_EQ(countOf(day1.log, "showAd_2 [placeholder"), 1);
+    EXPECT_EQ(countOf(day1.log, "showDead [placeholder"), 4);
+    EXPECT_EQ(countOf(day1.log, "closeDead [placeholder"), 4);
     // Windmill: 1 + 1 bought - 1 used; banana: 1 - 1 used; the others untouched.
     EXPECT_EQ(s1.prop(4), 1);
     EXPECT_EQ(s1.prop(1), 0);
@@ -525,6 +540,272 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
     checkBooks(Books{s1.coins(), t2.collected, hostRewards(day2.log), 0, s2.coins()}, t2, "host 1 self 1, day 2");
     expectHudShows(dumps2.back(), s2, "the next run's HUD");
+}
+
+// --- host 0: the daily notice, the tian pop-up, the revive offer and its five a day ---
+
+// A run with no taps until its cat dies, claiming each tian pop-up that comes first.
+// Returns the dump of the death (or of the main menu the run gave way to).
+Dump dieClaimingTian(Launch& l, int* tians) {
+    for (;;) {
+        Dump d = l.waitFor("a death or the tian pop-up", [](const Dump& x) {
+            return !x.run() || x.death() != "none" || x.top() == "TianLayer";
+        }, 5000, 1000);
+        if (d.top() != "TianLayer") return d;
+        ++*tians;
+        l.click("Button_ok");
+        l.waitFor("the run going on", [](const Dump& x) { return !x.has("TianLayer"); });
+    }
+}
+
+TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
+    Launch day1(work("day1"), data(), std::string(kDay1) + " --host-switch 0 --self-switch 1");
+    Dump notice = day1.waitForTop("NoticeLayer");
+    EXPECT_EQ(notice.layers(), (std::vector<std::string>{"MainLayer", "NoticeLayer"}));
+    EXPECT_FALSE(notice.hostShowing()) << "no interstitial from the switches";
+    day1.click("Button_know");
+    day1.click("Button_ok", 10);            // gift 6: two of each prop
+    day1.click("btn_start", 10);
+    int tians = 0;
+    // The in-run shop, mode 2: a pack (gift 2: 666) pays for a helmet.
+    day1.click("btn_shop", 60);
+    Dump shop = day1.waitForTop("ShopLayer");
+    {
+        const Value* s = shop.layer("ShopLayer");
+        for (const char* hidden : {"btn_start", "Button_lottery", "Image_record", "Image_bg"}) {
+            EXPECT_FALSE(shown(find(*s, hidden))) << hidden;
+        }
+        EXPECT_FALSE((*shop.run())["tianPending"].GetBool()) << "the shop button cancels the tian pop-up";
+    }
+    day1.click("btn_item");
+    day1.click("btn_item_2", 10);
+    day1.click("btn_prop", 10);
+    day1.click("btn_prop_3", 10);
+    day1.click("btn_close", 10);
+    day1.click("btn_prop_3", 10);           // the helmet on
+    // Death 1: the revive offer; OK revives with three windmills more.
+    Dump dead = dieClaimingTian(day1, &tians);
+    EXPECT_EQ(dead.death(), "offer");
+    EXPECT_EQ(dead.top(), "NewRecordLayer");
+    day1.click("Button_ok");
+    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("NewRecordLayer"); });
+    // Death 2 to 5: the offer closed, the main menu (no notice again today), a new run.
+    int offers = 1;
+    for (;;) {
+        dead = dieClaimingTian(day1, &tians);
+        if (dead.death() != "offer") break;
+        ++offers;
+        day1.click("Button_close");
+        Dump menu = day1.waitForTop("MainLayer");
+        EXPECT_FALSE(menu.has("NoticeLayer"));
+        day1.click("btn_start", 10);
+        ASSERT_LE(offers, 5);
+    }
+    // The sixth death of the day: straight to the main menu.
+    EXPECT_EQ(offers, 5);
+    EXPECT_FALSE(dead.run());
+    EXPECT_EQ(dead.layers(), (std::vector<std::string>{"MainLayer"}));
+    const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
+    const Tally t1 = tally(dumps1);
+    const Store s1 = readStore(data());
+
+    EXPECT_EQ(s1.get("revive_count", -1), 5);
+    EXPECT_EQ(s1.get("is_show_song", -1), 1);
+    EXPECT_EQ(s1.get("tian_count", -1), std::min(t1.tianScheduled, 4));
+    EXPECT_GE(tians, 1) << "this day's seeds give the tian pop-up in some run";
+    EXPECT_EQ(s1.best(), *std::max_element(t1.deathScores.begin(), t1.deathScores.end()));
+    // Gift 6 (+2 each), a helmet bought and used, gift 5 (+3 windmills).
+    EXPECT_EQ(s1.prop(1), 3);
+    EXPECT_EQ(s1.prop(2), 3);
+    EXPECT_EQ(s1.prop(3), 3);
+    EXPECT_EQ(s1.prop(4), 6);
+    checkBooks(Books{0, t1.collected, 666 + 1200 * tians, kPropCost, s1.coins()}, t1, "host 0, day 1");
+
+    // Day 2: the notice again (declined), the counters of the day start again.
+    Launch day2(work("day2"), data(), std::string(kDay2) + " --host-switch 0 --self-switch 1");
+    day2.waitForTop("NoticeLayer");
+    day2.click("Button_know");
+    day2.click("Button_close", 10);
+    day2.waitForTop("MainLayer");            // after the interstitial it asks for
+    day2.click("btn_start", 0);
+    int tians2 = 0;
+    dead = dieClaimingTian(day2, &tians2);
+    EXPECT_EQ(dead.death(), "offer") << "the offers are back on a new day";
+    day2.click("Button_close");
+    Dump menu = day2.waitForTop("MainLayer");
+    const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
+    const Tally t2 = tally(dumps2);
+    const Store s2 = readStore(data());
+    EXPECT_EQ(s2.get("revive_count", -1), 1);
+    EXPECT_EQ(s2.get("tian_count", -1), t2.tianScheduled);
+    EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
+    EXPECT_EQ(countOf(day2.log, "showInstl [placeholder"), 1) << "declining the notice asks for one";
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(s2.prop(id), s1.prop(id)) << id;
+    checkBooks(Books{s1.coins(), t2.collected, 1200 * tians2, 0, s2.coins()}, t2, "host 0, day 2");
+}
+
+// --- host not 0, self 0: the gift dialog on every main menu, the revive gift at death ---
+
+// Host 1 asks for an interstitial with each gift dialog (and the run's shop button);
+// another host switch, such as 2, asks for none of them.
+class GiftJourneyTest : public JourneyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
+    const int host = GetParam();
+    const std::string options = " --host-switch " + std::to_string(host) + " --self-switch 0";
+    Launch day1(work("day1"), data(), std::string(kDay1) + options);
+    Dump gift = day1.waitForTop("GiftLayer");
+    EXPECT_EQ(gift.layers(), (std::vector<std::string>{"MainLayer", "GiftLayer"}));
+    EXPECT_EQ(pictureOf(find(*gift.layer("GiftLayer"), "img_gift_title")), "img_gift_title_6.png");
+    day1.click("btn_lingqu");               // gift 6: two of each prop
+    day1.click("btn_start", 20);
+    // The in-run shop: a pack (gift 1: 200) pays for a banana, used at once.
+    day1.click("btn_shop", 60);
+    Dump shop = day1.waitForTop("ShopLayer");
+    EXPECT_FALSE(shown(find(*shop.layer("ShopLayer"), "btn_start")));
+    day1.click("btn_item", 10);
+    day1.click("btn_item_1", 10);
+    day1.click("btn_prop", 10);
+    day1.click("btn_prop_1", 10);
+    day1.click("btn_close", 10);
+    day1.click("btn_prop_1", 10);
+    // Death 1: the revive gift (gift 5), claimed: three windmills and the revive.
+    Dump dead = day1.waitForDeath();
+    EXPECT_EQ(dead.death(), "gift");
+    Dump revive = day1.waitForTop("GiftLayer");
+    {
+        const Value* g = revive.layer("GiftLayer");
+        EXPECT_EQ(pictureOf(find(*g, "img_gift_title")), "img_gift_title_5.png");
+        EXPECT_EQ(pictureOf(find(*g, "img_tip")), "img/tip_2.png");
+        EXPECT_FALSE(shown(find(*g, "Button_play"))) << "no video with the self switch at 0";
+    }
+    day1.click("btn_lingqu");
+    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("GiftLayer"); });
+    // Death 2: the revive gift closed ends the run; the main menu opens gift 6 again.
+    day1.waitForDeath();
+    day1.waitForTop("GiftLayer");
+    day1.click("btn_close");
+    auto menuGift = [](const Dump& d) { return d.has("MainLayer") && d.top() == "GiftLayer"; };
+    Dump menu = day1.waitFor("gift 6 on the main menu", menuGift);
+    EXPECT_EQ(menu.layers(), (std::vector<std::string>{"MainLayer", "GiftLayer"}));
+    day1.click("btn_close");                // declined: nothing granted
+    day1.waitForTop("MainLayer");
+    // The next run, its revive gift declined too.
+    day1.click("btn_start", 10);
+    day1.waitForDeath();
+    day1.waitForTop("GiftLayer");
+    day1.click("btn_close");
+    day1.waitFor("gift 6 on the main menu", menuGift);
+    const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
+    const Tally t1 = tally(dumps1);
+    const Store s1 = readStore(data());
+    EXPECT_EQ(t1.deathRoutes, (std::vector<std::string>{"gift", "gift", "gift"}));
+    EXPECT_EQ(s1.best(), *std::max_element(t1.deathScores.begin(), t1.deathScores.end()));
+    EXPECT_EQ(s1.prop(1), 3);               // 1 + 2 + 1 bought - 1 used
+    EXPECT_EQ(s1.prop(2), 3);
+    EXPECT_EQ(s1.prop(3), 3);
+    EXPECT_EQ(s1.prop(4), 6);               // 1 + 2 + 3
+    EXPECT_EQ(s1.get("revive_count", 0), 0);
+    EXPECT_EQ(s1.get("is_show_song", 0), 0) << "the daily notice is host 0's";
+    // Six gift dialogs (three of gift 6, three of gift 5), each told to the host as it
+    // opens and closes (the last as the game ends); an interstitial with each and with
+    // the shop button, with host 1 only.
+    EXPECT_EQ(countOf(day1.log, "showGift [placeholder"), 6);
+    EXPECT_EQ(countOf(day1.log, "closeGift [placeholder"), 6);
+    EXPECT_EQ(countOf(day1.log, "showInstl [placeholder"), host == 1 ? 7 : 0);
+    checkBooks(Books{0, t1.collected, 200, kPropCost, s1.coins()}, t1, "host " + std::to_string(host) + " self 0, day 1");
+
+    // Day 2: gift 6 again on the first menu, claimed; coins and props kept.
+    Launch day2(work("day2"), data(), std::string(kDay2) + options);
+    day2.waitForTop("GiftLayer");
+    day2.click("btn_lingqu");
+    day2.click("btn_start", 20);
+    Dump run = day2.waitFor("the run", [](const Dump& d) { return d.run() != nullptr; });
+    day2.waitForDeath();
+    const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
+    const Tally t2 = tally(dumps2);
+    const Store s2 = readStore(data());
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(s2.prop(id), s1.prop(id) + 2) << id;
+    EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
+    expectHudShows(run, Store{{{"coinNum", s1.coins()},
+                               {"daoju_num_1", s2.prop(1)}, {"daoju_num_2", s2.prop(2)},
+                               {"daoju_num_3", s2.prop(3)}, {"daoju_num_4", s2.prop(4)}}},
+                   "the HUD of the next day's run");
+    checkBooks(Books{s1.coins(), t2.collected, 0, 0, s2.coins()}, t2, "host " + std::to_string(host) + " self 0, day 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(HostSwitch, GiftJourneyTest, ::testing::Values(1, 2));
+
+// --- host 2, self 1: nothing on the menu, no pre-run shop, the death dialog ---
+
+TEST_F(JourneyTest, Host2Self1_DeathDialogWithoutTheHost1Extras) {
+    // The script answers ad panel 2 itself.
+    const std::string options = " --host-switch 2 --self-switch 1 --host-answer none";
+    Launch day1(work("day1"), data(), std::string(kDay1) + options);
+    Dump menu = day1.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
+    EXPECT_EQ(menu.frame, kMenuFrame) << "nothing comes over the menu";
+    day1.click("btn_start", 0);
+    Dump run = day1.waitFor("the run", [](const Dump& d) { return d.run() != nullptr; });
+    EXPECT_EQ(run.layers(), (std::vector<std::string>{"GameLayer"})) << "no pre-run shop";
+    EXPECT_FALSE((*run.run())["paused"].GetBool());
+    // A pack of 1200 (gift 3) in the in-run shop; a pear bought and used.
+    day1.click("btn_shop", 30);
+    day1.click("btn_item");
+    day1.click("btn_item_3", 10);
+    day1.click("btn_prop", 10);
+    day1.click("btn_prop_2", 10);
+    day1.click("btn_close", 10);
+    day1.click("btn_prop_2", 10);
+    // Death 1: the instant revive. Death 2: the countdown, into the new-record result.
+    Dump dead = day1.waitForDeath();
+    EXPECT_EQ(dead.top(), "DeadLayer");
+    day1.click("Button_revive", 20);
+    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer"); });
+    day1.waitForDeath();
+    Dump result = day1.waitForTop("NewRecordLayer2");
+    EXPECT_EQ(pictureOf(find(*result.layer("NewRecordLayer2"), "Image_title")), "text_new.png");
+    day1.click("Button_continue");
+    run = day1.waitFor("the next run", [](const Dump& d) { return d.run() && !(*d.run())["paused"].GetBool(); });
+    EXPECT_EQ(run.layers(), (std::vector<std::string>{"GameLayer"}));
+    // Death 3: the free revive's tip dialog closed: the run ends on the main menu.
+    day1.waitForDeath();
+    day1.click("Button_free", 20);
+    Dump tip = day1.waitForTop("TipLayer");
+    EXPECT_TRUE(shown(find(*tip.layer("TipLayer"), "Image_text_3")));
+    day1.click("Button_close");
+    Dump end = day1.waitForTop("MainLayer");
+    EXPECT_EQ(end.layers(), (std::vector<std::string>{"MainLayer"}));
+    const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
+    const Tally t1 = tally(dumps1);
+    const Store s1 = readStore(data());
+    EXPECT_EQ(t1.deathRoutes, (std::vector<std::string>{"dialog", "dialog", "dialog"}));
+    EXPECT_EQ(s1.best(), *std::max_element(t1.deathScores.begin(), t1.deathScores.end()));
+    EXPECT_EQ(s1.prop(2), 1);               // 1 + 1 bought - 1 used
+    EXPECT_EQ(s1.prop(4), 1);
+    // The result dialog asks for its interstitial whatever the switches; nothing else does.
+    EXPECT_EQ(countOf(day1.log, "showInstl [placeholder"), 1);
+    checkBooks(Books{0, t1.collected, 1200, kPropCost, s1.coins()}, t1, "host 2 self 1, day 1");
+
+    // Day 2: the free revive answered by the host's revive; then the countdown into the
+    // ordinary result.
+    Launch day2(work("day2"), data(), std::string(kDay2) + options);
+    day2.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
+    day2.click("btn_start", 0);
+    day2.waitForDeath();
+    day2.click("Button_free", 20);
+    day2.waitForTop("TipLayer");
+    day2.click("Button_ok", 10);            // an interstitial; the tip stays
+    day2.at(day2.now + 30, "host revive");
+    day2.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer") && !d.has("TipLayer"); });
+    day2.waitForDeath();
+    result = day2.waitForTop("NewRecordLayer2");
+    EXPECT_NE(pictureOf(find(*result.layer("NewRecordLayer2"), "Image_title")), "text_new.png");
+    EXPECT_EQ(textOf(find(*result.layer("NewRecordLayer2"), "AtlasLabel_record")), std::to_string(s1.best()));
+    const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
+    const Tally t2 = tally(dumps2);
+    const Store s2 = readStore(data());
+    EXPECT_EQ(s2.best(), std::max(s1.best(), *std::max_element(t2.deathScores.begin(), t2.deathScores.end())));
+    checkBooks(Books{s1.coins(), t2.collected, 0, 0, s2.coins()}, t2, "host 2 self 1, day 2");
 }
 
 }  // namespace

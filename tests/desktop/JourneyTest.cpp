@@ -3,13 +3,13 @@
 // pick-ups and a prop bought in the shop, each way back from a death, the result
 // dialog, a next run, and a second launch a day later on the same data dir.
 //
-// The game is driven as a person drives it: a script of clicks and taps, the desktop
-// host answering as it does headless. What to press next depends on what the game
-// shows (a death comes when the track brings it), so each step is found by playing the
-// script so far again on a copy of the launch's data (the same options, script and
-// data give the same run) with a dump every few frames, until the dump shows what the
-// step waits for. The launch then plays for real on the data dir, dumping all the way,
-// and the checks read those dumps and the store:
+// The game is driven as a person drives it: a script of clicks, the desktop host
+// answering as it does headless. Most steps wait a known time (a dialog's pop-in, the
+// host's 30 frames); a death comes when the track brings it, so it is found by playing
+// the script so far again on a copy of the launch's data (the same options, script and
+// data give the same run) with a dump every few frames, until a dump shows it. The
+// launch then plays for real on the data dir, dumping all the way; the looks at the
+// screen along the way, and the checks at the end, read those dumps and the store:
 //
 //   coins at start + collected + rewards - spent = coins at end, with the collected
 //   coins counted from the fruit the dumps show taken (2 each, times the run's coin
@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/TestFiles.h"
@@ -42,7 +43,10 @@ namespace fs = std::filesystem;
 using rapidjson::Value;
 
 constexpr long kMenuFrame = 241;      // the first frame that shows the main menu
-constexpr long kDumpEvery = 5;        // a taken fruit stays 30 frames: every one is seen
+// A taken fruit stays 30 frames, and its chunk at least 15 more (at the windmill's
+// speed): every one is seen.
+constexpr long kDumpEvery = 10;
+constexpr long kDeathLook = 20;       // how soon a step sees a death (the countdown is 179)
 constexpr long kSettle = 30;          // a dialog's pop-in, before a click on it
 constexpr int kPropCost = 200;
 
@@ -151,7 +155,6 @@ struct Tally {
 
 struct TakenKey {
     int run, map, id;
-    float chunkY;
     bool operator<(const TakenKey& o) const {
         return std::tie(run, map, id) < std::tie(o.run, o.map, o.id);
     }
@@ -179,12 +182,18 @@ public:
     }
     // A click after the screen has settled.
     void click(const std::string& name, long settle = kSettle) { at(now + settle, "click " + name); }
+    void wait(long frames) { now += frames; }
+    // A look at the screen at this frame, made on the launch's real dumps when it has
+    // played (what comes at a known time: a dialog, the host's answer, a revive).
+    void check(const std::string& what, std::function<void(const Dump&)> look) {
+        checks_.push_back({now, what, std::move(look)});
+    }
 
     // Plays the script so far on a copy of the launch's data, until a dump shows what
     // `ready` waits for (at most `limit` frames on); the next step goes there.
     // `first`: the frames of the first look (a death takes a while, a dialog a moment).
     Dump waitFor(const std::string& what, const std::function<bool(const Dump&)>& ready, long limit = 3000,
-                 long first = 150) {
+                 long first = 150, long every = 10) {
         const std::string scratch = work_ + "/probe";
         std::vector<Dump> dumps;
         // Short looks first: most steps come soon, and each look plays the launch again.
@@ -193,57 +202,68 @@ public:
             fs::copy(start_, scratch, fs::copy_options::recursive);
             const long to = std::min(from + window, now + limit);
             std::vector<long> frames;
-            for (long f = from; f <= to; f += 10) frames.push_back(f);
-            dumps = play(scratch, frames, to + 1);
-            for (Dump& d : dumps) {
-                if (ready(d)) {
-                    now = d.frame;
-                    return d;
-                }
+            for (long f = from; f <= to; f += every) frames.push_back(f);
+            dumps = play(scratch, frames, to + 1, nullptr, ready);
+            if (!dumps.empty() && ready(dumps.back())) {
+                now = dumps.back().frame;
+                return dumps.back();
             }
         }
         ADD_FAILURE() << "frame " << now << ": no " << what << " within " << limit << " frames; the last screen: "
                       << (dumps.empty() ? "none" : dumps.back().top());
         return dumps.empty() ? Dump{} : dumps.back();
     }
-    // The first screen from now on with that layer on top and no host placeholder over it.
-    Dump waitForTop(const std::string& layer, long limit = 3000) {
-        return waitFor(layer, [&](const Dump& d) { return d.top() == layer; }, limit);
-    }
     // The cat's death: a way back offered, or the run ended (the sixth death of a day
     // with the host switch at 0 goes straight to the main menu).
     Dump waitForDeath(long limit = 4000) {
         return waitFor("death", [](const Dump& d) {
             return !d.run() || d.death() != "none" || (*d.run())["over"].GetBool();
-        }, limit, 1000);
+        }, limit, 1000, kDeathLook);
     }
 
     // Plays the launch for real on its data dir until `end`, dumping every few frames
-    // from the main menu on (and every frame where a coin factor changed between two).
+    // from the main menu on, and makes the checks. Where the coin factor changed between
+    // two dumps, the launch is played again on a copy with a dump at each frame between
+    // them, so that every fruit is counted at its factor.
     std::vector<Dump> finish(long end) {
-        std::vector<long> frames;
-        for (long f = kMenuFrame; f <= end; f += kDumpEvery) frames.push_back(f);
+        std::set<long> frames;
+        for (long f = kMenuFrame; f <= end; f += kDumpEvery) frames.insert(f);
+        for (const Check& c : checks_) frames.insert(c.frame);
+        std::vector<Dump> dumps = play(dataDir_, std::vector<long>(frames.begin(), frames.end()), end + 1, &log);
+        for (const Check& c : checks_) {
+            SCOPED_TRACE("frame " + std::to_string(c.frame) + ": " + c.what);
+            auto it = std::find_if(dumps.begin(), dumps.end(), [&](const Dump& d) { return d.frame == c.frame; });
+            if (it == dumps.end()) {
+                ADD_FAILURE() << "no dump";
+                continue;
+            }
+            c.look(*it);
+        }
+        std::vector<long> between;
+        for (std::size_t i = 1; i < dumps.size(); ++i) {
+            const Value* a = dumps[i - 1].run();
+            const Value* b = dumps[i].run();
+            if (a && b && (*a)["coinFactor"].GetInt() != (*b)["coinFactor"].GetInt()) {
+                for (long f = dumps[i - 1].frame + 1; f < dumps[i].frame; ++f) between.push_back(f);
+            }
+        }
+        if (between.empty()) return dumps;
         const std::string probe = work_ + "/probe";
         fs::remove_all(probe);
         fs::copy(start_, probe, fs::copy_options::recursive);
-        std::vector<Dump> first = play(probe, frames, end + 1);
-        // Where the factor changed between two dumps, dump each frame in between.
-        std::set<long> more(frames.begin(), frames.end());
-        for (std::size_t i = 1; i < first.size(); ++i) {
-            const Value* a = first[i - 1].run();
-            const Value* b = first[i].run();
-            if (a && b && (*a)["coinFactor"].GetInt() != (*b)["coinFactor"].GetInt()) {
-                for (long f = first[i - 1].frame; f <= first[i].frame; ++f) more.insert(f);
-            }
-        }
-        return play(dataDir_, std::vector<long>(more.begin(), more.end()), end + 1, &log);
+        for (Dump& d : play(probe, between, between.back() + 1)) dumps.push_back(std::move(d));
+        std::sort(dumps.begin(), dumps.end(), [](const Dump& x, const Dump& y) { return x.frame < y.frame; });
+        return dumps;
     }
 
     std::string log;   // the real launch's stderr
 
 private:
+    // Plays the script with dumps at those frames; the dumps are read in frame order
+    // until `enough` says so.
     std::vector<Dump> play(const std::string& dataDir, const std::vector<long>& dumpFrames, long frames,
-                           std::string* err = nullptr) {
+                           std::string* err = nullptr,
+                           const std::function<bool(const Dump&)>& enough = nullptr) {
         const std::string dumps = work_ + "/dumps";
         fs::remove_all(dumps);
         fs::create_directories(dumps);
@@ -280,13 +300,20 @@ private:
             }
             d.frame = (*d.doc)["frame"].GetInt64();
             out.push_back(std::move(d));
+            if (enough && enough(out.back())) break;
         }
         fs::remove_all(dumps);
         return out;
     }
 
+    struct Check {
+        long frame;
+        std::string what;
+        std::function<void(const Dump&)> look;
+    };
     std::string work_, dataDir_, options_, start_;
     std::vector<std::string> lines_;
+    std::vector<Check> checks_;
 };
 
 // What the dumps of a launch show the runs did.
@@ -323,7 +350,7 @@ Tally tally(const std::vector<Dump>& dumps) {
         for (const Value& chunk : (*run)["chunks"].GetArray()) {
             for (const Value& o : chunk["objects"].GetArray()) {
                 if (!o["destroyed"].GetBool()) continue;
-                const TakenKey key{runSerial, chunk["mapId"].GetInt(), o["id"].GetInt(), chunk["y"].GetFloat()};
+                const TakenKey key{runSerial, chunk["mapId"].GetInt(), o["id"].GetInt()};
                 now.insert(key);
                 if (before.count(key)) continue;
                 const int type = o["type"].GetInt();
@@ -380,6 +407,7 @@ void checkBooks(const Books& b, const Tally& t, const std::string& what) {
                     return s;
                 }().c_str());
     const int balance = b.start + b.collected + b.rewards - b.spent;
+    if (t.ambiguous) std::printf("[journey] %d fruit taken as the coin factor changed\n", t.ambiguous);
     if (t.ambiguous == 0) {
         EXPECT_EQ(b.end, balance) << b.line(what);
     } else {
@@ -416,21 +444,32 @@ void expectHudShows(const Dump& d, const Store& s, const std::string& when) {
 
 // --- host 1, self 1: the pre-run shop, the death dialog's three ways, the result dialog ---
 
+// The frames the game's own timing takes, which the steps wait out.
+constexpr long kHostAnswer = 32;     // a placeholder's 30 frames, and the answer's frame
+constexpr long kCountdown = 179;     // the death dialog's
+constexpr long kGiftClose = 30;      // a gift dialog's shrink and delay (0.4 s), and a frame more
+
+bool rewardTipShown(const Dump& d) {
+    const Value* t = d.layer("TipLayer");
+    return t && shown(find(*t, "Image_text_2"));
+}
+
 TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     const std::string options = std::string(kDay1) + " --host-switch 1 --self-switch 1";
     Launch day1(work("day1"), data(), options);
-    // The menu's interstitial, then nothing else on the menu.
-    Dump menu = day1.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
-    EXPECT_EQ(menu.layers(), (std::vector<std::string>{"MainLayer"}));
-    day1.click("btn_start", 0);
-    Dump shop = day1.waitForTop("ShopLayer");
-    {   // Mode 1: start and lottery showing, the run paused beneath.
-        const Value* s = shop.layer("ShopLayer");
+    day1.check("the menu's interstitial", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer", "HostOverlay"}));
+    });
+    day1.click("btn_start", 39);
+    day1.wait(5);
+    day1.check("the pre-run shop", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "ShopLayer");
+        const Value* s = d.layer("ShopLayer");
         EXPECT_TRUE(shown(find(*s, "btn_start")));
         EXPECT_TRUE(shown(find(*s, "Button_lottery")));
-        EXPECT_TRUE((*shop.run())["paused"].GetBool());
+        EXPECT_TRUE((*d.run())["paused"].GetBool());
         EXPECT_EQ(textOf(find(*s, "atlasLabel_coin")), "0");
-    }
+    });
     // A pack (gift 1: 200 coins) pays for a windmill; a prop short of coins asks the host's tip.
     day1.click("btn_item");
     day1.click("btn_item_1");
@@ -439,16 +478,18 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     day1.click("btn_prop_4", 10);   // 0 coins left: the host's tip, nothing bought
     // The lottery: ad panel 1, its reward, the reward tip.
     day1.click("Button_lottery", 10);
-    Dump tip = day1.waitFor("the reward tip", [](const Dump& d) {
-        const Value* t = d.layer("TipLayer");
-        return t && !d.hostShowing() && shown(find(*t, "Image_text_2"));
+    day1.wait(kHostAnswer + 10);
+    day1.check("the reward tip over the shop", [](const Dump& d) {
+        ASSERT_TRUE(rewardTipShown(d));
+        EXPECT_EQ(textOf(find(*d.layer("TipLayer"), "AtlasLabel_gold")), "50");
+        EXPECT_EQ(textOf(find(*d.layer("ShopLayer"), "atlasLabel_coin")), "50");
     });
-    EXPECT_EQ(textOf(find(*tip.layer("TipLayer"), "AtlasLabel_gold")), "50");
-    EXPECT_EQ(textOf(find(*tip.layer("ShopLayer"), "atlasLabel_coin")), "50");
-    day1.click("Button_ok");
+    day1.click("Button_ok", 10);
     day1.click("btn_start", 10);
     // The bought windmill and the stored banana from the HUD.
     day1.click("btn_prop_4", 20);
+    day1.wait(5);
+    day1.check("the windmill", [](const Dump& d) { EXPECT_TRUE((*d.run())["props"]["4"].GetBool()); });
     day1.click("btn_prop_1", 100);
 
     // Death 1: the death dialog; its free revive goes through ad panel 2 to a revive.
@@ -456,41 +497,58 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     EXPECT_EQ(dead.death(), "dialog");
     EXPECT_EQ(dead.top(), "DeadLayer");
     day1.click("Button_free", 20);
-    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer") && !d.has("TipLayer"); });
+    day1.wait(5);
+    day1.check("ad panel 2 over the tip", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer", "DeadLayer", "TipLayer", "HostOverlay"}));
+    });
+    day1.wait(kHostAnswer);
+    day1.check("the revive", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"}));
+        EXPECT_EQ(d.death(), "none");
+        EXPECT_TRUE((*d.run())["props"]["4"].GetBool()) << "a revive runs the windmill";
+    });
     // Death 2: the instant revive.
     dead = day1.waitForDeath();
     EXPECT_EQ(dead.top(), "DeadLayer");
     day1.click("Button_revive", 20);
-    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer"); });
+    day1.wait(5);
+    day1.check("the revive", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"})); });
     // Death 3 left alone: the countdown runs out into the result dialog over the paused run.
     dead = day1.waitForDeath();
-    const long diedAt = dead.frame;
-    Dump result = day1.waitFor("the result dialog", [](const Dump& d) { return d.has("NewRecordLayer2") && !d.hostShowing(); });
-    EXPECT_GE(result.frame - diedAt, 170) << "the countdown is about 3 s";
-    EXPECT_LE(result.frame - diedAt, 230);
-    EXPECT_EQ(result.layers(), (std::vector<std::string>{"GameLayer", "NewRecordLayer2"}));
-    // The first run ever beat the best of 0: the new-record form.
-    const Value* form2 = result.layer("NewRecordLayer2");
-    EXPECT_EQ(pictureOf(find(*form2, "Image_title")), "text_new.png");
-    const std::string bestShown = textOf(find(*form2, "AtlasLabel_record"));
-    EXPECT_EQ(textOf(find(*form2, "AtlasLabel_now")), std::to_string((*result.run())["score"].GetInt()));
-    // Its lottery, then the next run (behind the shop again), which dies short of the best.
-    day1.click("Button_lottery");
-    day1.waitFor("the reward tip", [](const Dump& d) {
-        const Value* t = d.layer("TipLayer");
-        return t && !d.hostShowing() && shown(find(*t, "Image_text_2"));
+    const int lastScore = (*dead.run())["score"].GetInt();
+    day1.wait(kCountdown - 20);
+    day1.check("the countdown", [](const Dump& d) { EXPECT_EQ(d.top(), "DeadLayer"); });
+    day1.wait(20 + kHostAnswer + 10);
+    std::string bestShown;
+    day1.check("the new-record result", [&bestShown, lastScore](const Dump& d) {
+        // The first run ever beat the best of 0: the new-record form.
+        ASSERT_EQ(d.layers(), (std::vector<std::string>{"GameLayer", "NewRecordLayer2"}));
+        const Value* form2 = d.layer("NewRecordLayer2");
+        EXPECT_EQ(pictureOf(find(*form2, "Image_title")), "text_new.png");
+        EXPECT_EQ(textOf(find(*form2, "AtlasLabel_now")), std::to_string(lastScore));
+        bestShown = textOf(find(*form2, "AtlasLabel_record"));
     });
-    day1.click("Button_close");
+    // Its lottery, then the next run (behind the shop again), which dies short of the best.
+    day1.click("Button_lottery", 0);
+    day1.wait(kHostAnswer + 10);
+    day1.check("the result's reward tip", [](const Dump& d) { EXPECT_TRUE(rewardTipShown(d)); });
+    day1.click("Button_close", 0);
     day1.click("Button_continue", 10);
-    day1.waitForTop("ShopLayer");
+    day1.wait(5);
+    day1.check("the next run behind the shop", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer", "ShopLayer"}));
+        EXPECT_EQ((*d.run())["distance"].GetInt(), 0);
+    });
     day1.click("btn_start");
     day1.waitForDeath();
-    result = day1.waitFor("the second result", [](const Dump& d) { return d.has("NewRecordLayer2") && !d.hostShowing(); });
-    const Value* form1 = result.layer("NewRecordLayer2");
-    EXPECT_NE(pictureOf(find(*form1, "Image_title")), "text_new.png");
-    EXPECT_EQ(textOf(find(*form1, "AtlasLabel_record")), bestShown);
-    const long end1 = day1.now + 10;
-    const std::vector<Dump> dumps1 = day1.finish(end1);
+    day1.wait(kCountdown + kHostAnswer + 10);
+    day1.check("the ordinary result", [&bestShown](const Dump& d) {
+        const Value* form1 = d.layer("NewRecordLayer2");
+        ASSERT_TRUE(form1);
+        EXPECT_NE(pictureOf(find(*form1, "Image_title")), "text_new.png");
+        EXPECT_EQ(textOf(find(*form1, "AtlasLabel_record")), bestShown);
+    });
+    const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
     const Tally t1 = tally(dumps1);
     const Store s1 = readStore(data());
 
@@ -512,27 +570,33 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     EXPECT_EQ(s1.prop(3), 1);
     EXPECT_EQ(s1.get("login_day", -1), kDay1OfYear);
     EXPECT_EQ(s1.get("revive_count", 0), 0);   // counted for the revive offer only
-    Books b1{0, t1.collected, 200 + hostRewards(day1.log), kPropCost, s1.coins()};
-    EXPECT_EQ(hostRewards(day1.log), 100);   // two lotteries
-    checkBooks(b1, t1, "host 1 self 1, day 1");
+    EXPECT_EQ(hostRewards(day1.log), 100);      // two lotteries
+    checkBooks(Books{0, t1.collected, 200 + hostRewards(day1.log), kPropCost, s1.coins()}, t1,
+               "host 1 self 1, day 1");
 
     // Day 2: ad panel 2 answers "close": the result dialog takes the run's place.
     Launch day2(work("day2"), data(), std::string(kDay2) + " --host-switch 1 --self-switch 1 --host-ad2 close");
-    day2.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
-    day2.click("btn_start", 0);
-    Dump shop2 = day2.waitForTop("ShopLayer");
-    EXPECT_EQ(textOf(find(*shop2.layer("ShopLayer"), "atlasLabel_coin")), std::to_string(s1.coins()));
-    EXPECT_EQ(textOf(find(*shop2.layer("ShopLayer"), "AtlasLabel_record")), std::to_string(best));
+    day2.click("btn_start", 39);
+    day2.wait(5);
+    day2.check("the shop of the next day", [&](const Dump& d) {
+        const Value* shop = d.layer("ShopLayer");
+        ASSERT_TRUE(shop);
+        EXPECT_EQ(textOf(find(*shop, "atlasLabel_coin")), std::to_string(s1.coins()));
+        EXPECT_EQ(textOf(find(*shop, "AtlasLabel_record")), std::to_string(best));
+    });
     day2.click("btn_start");
     day2.waitForDeath();
     day2.click("Button_free", 20);
-    Dump closed = day2.waitFor("the result in place of the run", [](const Dump& d) {
-        return d.has("NewRecordLayer2") && !d.has("GameLayer") && !d.hostShowing();
+    day2.wait(kHostAnswer + kHostAnswer + 10);   // ad panel 2, then the result's interstitial
+    day2.check("the result in place of the run", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"NewRecordLayer2"}));
     });
-    EXPECT_EQ(closed.layers(), (std::vector<std::string>{"NewRecordLayer2"}));
-    day2.click("Button_continue");
-    Dump again = day2.waitForTop("ShopLayer");
-    EXPECT_EQ((*again.run())["distance"].GetInt(), 0);
+    day2.click("Button_continue", 0);
+    day2.wait(5);
+    day2.check("a new run", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer", "ShopLayer"}));
+        EXPECT_EQ((*d.run())["distance"].GetInt(), 0);
+    });
     const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
     const Tally t2 = tally(dumps2);
     const Store s2 = readStore(data());
@@ -550,60 +614,62 @@ Dump dieClaimingTian(Launch& l, int* tians) {
     for (;;) {
         Dump d = l.waitFor("a death or the tian pop-up", [](const Dump& x) {
             return !x.run() || x.death() != "none" || x.top() == "TianLayer";
-        }, 5000, 1000);
+        }, 5000, 1000, kDeathLook);
         if (d.top() != "TianLayer") return d;
         ++*tians;
         l.click("Button_ok");
-        l.waitFor("the run going on", [](const Dump& x) { return !x.has("TianLayer"); });
     }
 }
 
 TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
     Launch day1(work("day1"), data(), std::string(kDay1) + " --host-switch 0 --self-switch 1");
-    Dump notice = day1.waitForTop("NoticeLayer");
-    EXPECT_EQ(notice.layers(), (std::vector<std::string>{"MainLayer", "NoticeLayer"}));
-    EXPECT_FALSE(notice.hostShowing()) << "no interstitial from the switches";
+    day1.check("the daily notice", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer", "NoticeLayer"}));
+    });
     day1.click("Button_know");
     day1.click("Button_ok", 10);            // gift 6: two of each prop
     day1.click("btn_start", 10);
-    int tians = 0;
     // The in-run shop, mode 2: a pack (gift 2: 666) pays for a helmet.
     day1.click("btn_shop", 60);
-    Dump shop = day1.waitForTop("ShopLayer");
-    {
-        const Value* s = shop.layer("ShopLayer");
+    day1.wait(5);
+    day1.check("the in-run shop", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "ShopLayer");
+        const Value* s = d.layer("ShopLayer");
         for (const char* hidden : {"btn_start", "Button_lottery", "Image_record", "Image_bg"}) {
             EXPECT_FALSE(shown(find(*s, hidden))) << hidden;
         }
-        EXPECT_FALSE((*shop.run())["tianPending"].GetBool()) << "the shop button cancels the tian pop-up";
-    }
+        EXPECT_FALSE((*d.run())["tianPending"].GetBool()) << "the shop button cancels the tian pop-up";
+    });
     day1.click("btn_item");
     day1.click("btn_item_2", 10);
     day1.click("btn_prop", 10);
     day1.click("btn_prop_3", 10);
     day1.click("btn_close", 10);
     day1.click("btn_prop_3", 10);           // the helmet on
+    int tians = 0;
     // Death 1: the revive offer; OK revives with three windmills more.
     Dump dead = dieClaimingTian(day1, &tians);
     EXPECT_EQ(dead.death(), "offer");
     EXPECT_EQ(dead.top(), "NewRecordLayer");
     day1.click("Button_ok");
-    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("NewRecordLayer"); });
-    // Death 2 to 5: the offer closed, the main menu (no notice again today), a new run.
+    day1.wait(5);
+    day1.check("the revive", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"})); });
+    // Deaths 2 to 5: the offer closed, the main menu (no notice again today), a new run.
     int offers = 1;
     for (;;) {
         dead = dieClaimingTian(day1, &tians);
         if (dead.death() != "offer") break;
         ++offers;
         day1.click("Button_close");
-        Dump menu = day1.waitForTop("MainLayer");
-        EXPECT_FALSE(menu.has("NoticeLayer"));
+        day1.wait(5);
+        day1.check("the main menu", [](const Dump& d) {
+            EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer"}));
+        });
         day1.click("btn_start", 10);
         ASSERT_LE(offers, 5);
     }
     // The sixth death of the day: straight to the main menu.
     EXPECT_EQ(offers, 5);
-    EXPECT_FALSE(dead.run());
     EXPECT_EQ(dead.layers(), (std::vector<std::string>{"MainLayer"}));
     const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
     const Tally t1 = tally(dumps1);
@@ -613,6 +679,7 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
     EXPECT_EQ(s1.get("is_show_song", -1), 1);
     EXPECT_EQ(s1.get("tian_count", -1), std::min(t1.tianScheduled, 4));
     EXPECT_GE(tians, 1) << "this day's seeds give the tian pop-up in some run";
+    EXPECT_EQ(countOf(day1.log, "showInstl [placeholder"), 0) << "no interstitial with host 0";
     EXPECT_EQ(s1.best(), *std::max_element(t1.deathScores.begin(), t1.deathScores.end()));
     // Gift 6 (+2 each), a helmet bought and used, gift 5 (+3 windmills).
     EXPECT_EQ(s1.prop(1), 3);
@@ -623,16 +690,13 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
 
     // Day 2: the notice again (declined), the counters of the day start again.
     Launch day2(work("day2"), data(), std::string(kDay2) + " --host-switch 0 --self-switch 1");
-    day2.waitForTop("NoticeLayer");
     day2.click("Button_know");
-    day2.click("Button_close", 10);
-    day2.waitForTop("MainLayer");            // after the interstitial it asks for
-    day2.click("btn_start", 0);
+    day2.click("Button_close", 10);         // declined: an interstitial
+    day2.click("btn_start", kHostAnswer + 10);
     int tians2 = 0;
     dead = dieClaimingTian(day2, &tians2);
     EXPECT_EQ(dead.death(), "offer") << "the offers are back on a new day";
     day2.click("Button_close");
-    Dump menu = day2.waitForTop("MainLayer");
     const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
     const Tally t2 = tally(dumps2);
     const Store s2 = readStore(data());
@@ -650,20 +714,28 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
 // another host switch, such as 2, asks for none of them.
 class GiftJourneyTest : public JourneyTest, public ::testing::WithParamInterface<int> {};
 
+bool giftOnTheMenu(const Dump& d) {
+    return d.layers() == std::vector<std::string>{"MainLayer", "GiftLayer"} &&
+           pictureOf(find(*d.layer("GiftLayer"), "img_gift_title")) == "img_gift_title_6.png";
+}
+
 TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
     const int host = GetParam();
+    const long overlay = host == 1 ? kHostAnswer : 0;   // the interstitial's wait
     const std::string options = " --host-switch " + std::to_string(host) + " --self-switch 0";
     Launch day1(work("day1"), data(), std::string(kDay1) + options);
-    Dump gift = day1.waitForTop("GiftLayer");
-    EXPECT_EQ(gift.layers(), (std::vector<std::string>{"MainLayer", "GiftLayer"}));
-    EXPECT_EQ(pictureOf(find(*gift.layer("GiftLayer"), "img_gift_title")), "img_gift_title_6.png");
-    day1.click("btn_lingqu");               // gift 6: two of each prop
-    day1.click("btn_start", 20);
+    day1.wait(overlay + 10);
+    day1.check("gift 6 on the first menu", [](const Dump& d) { EXPECT_TRUE(giftOnTheMenu(d)); });
+    day1.click("btn_lingqu", 10);           // gift 6: two of each prop
+    day1.click("btn_start", kGiftClose);
     // The in-run shop: a pack (gift 1: 200) pays for a banana, used at once.
     day1.click("btn_shop", 60);
-    Dump shop = day1.waitForTop("ShopLayer");
-    EXPECT_FALSE(shown(find(*shop.layer("ShopLayer"), "btn_start")));
-    day1.click("btn_item", 10);
+    day1.wait(overlay + 10);
+    day1.check("the in-run shop", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "ShopLayer");
+        EXPECT_FALSE(shown(find(*d.layer("ShopLayer"), "btn_start")));
+    });
+    day1.click("btn_item", 0);
     day1.click("btn_item_1", 10);
     day1.click("btn_prop", 10);
     day1.click("btn_prop_1", 10);
@@ -672,30 +744,29 @@ TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
     // Death 1: the revive gift (gift 5), claimed: three windmills and the revive.
     Dump dead = day1.waitForDeath();
     EXPECT_EQ(dead.death(), "gift");
-    Dump revive = day1.waitForTop("GiftLayer");
-    {
-        const Value* g = revive.layer("GiftLayer");
+    day1.wait(overlay + 10);
+    day1.check("the revive gift", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "GiftLayer");
+        const Value* g = d.layer("GiftLayer");
         EXPECT_EQ(pictureOf(find(*g, "img_gift_title")), "img_gift_title_5.png");
         EXPECT_EQ(pictureOf(find(*g, "img_tip")), "img/tip_2.png");
         EXPECT_FALSE(shown(find(*g, "Button_play"))) << "no video with the self switch at 0";
-    }
-    day1.click("btn_lingqu");
-    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("GiftLayer"); });
+    });
+    day1.click("btn_lingqu", 10);
+    day1.wait(kGiftClose);
+    day1.check("the revive", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"})); });
     // Death 2: the revive gift closed ends the run; the main menu opens gift 6 again.
     day1.waitForDeath();
-    day1.waitForTop("GiftLayer");
-    day1.click("btn_close");
-    auto menuGift = [](const Dump& d) { return d.has("MainLayer") && d.top() == "GiftLayer"; };
-    Dump menu = day1.waitFor("gift 6 on the main menu", menuGift);
-    EXPECT_EQ(menu.layers(), (std::vector<std::string>{"MainLayer", "GiftLayer"}));
-    day1.click("btn_close");                // declined: nothing granted
-    day1.waitForTop("MainLayer");
+    day1.click("btn_close", overlay + 10);
+    day1.wait(kGiftClose + overlay + 10);
+    day1.check("gift 6 on the menu after the run", [](const Dump& d) { EXPECT_TRUE(giftOnTheMenu(d)); });
+    day1.click("btn_close", 0);             // declined: nothing granted
     // The next run, its revive gift declined too.
-    day1.click("btn_start", 10);
+    day1.click("btn_start", kGiftClose);
     day1.waitForDeath();
-    day1.waitForTop("GiftLayer");
-    day1.click("btn_close");
-    day1.waitFor("gift 6 on the main menu", menuGift);
+    day1.click("btn_close", overlay + 10);
+    day1.wait(kGiftClose + overlay + 10);
+    day1.check("gift 6 on the menu again", [](const Dump& d) { EXPECT_TRUE(giftOnTheMenu(d)); });
     const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
     const Tally t1 = tally(dumps1);
     const Store s1 = readStore(data());
@@ -713,25 +784,24 @@ TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
     EXPECT_EQ(countOf(day1.log, "showGift [placeholder"), 6);
     EXPECT_EQ(countOf(day1.log, "closeGift [placeholder"), 6);
     EXPECT_EQ(countOf(day1.log, "showInstl [placeholder"), host == 1 ? 7 : 0);
-    checkBooks(Books{0, t1.collected, 200, kPropCost, s1.coins()}, t1, "host " + std::to_string(host) + " self 0, day 1");
+    const std::string name = "host " + std::to_string(host) + " self 0";
+    checkBooks(Books{0, t1.collected, 200, kPropCost, s1.coins()}, t1, name + ", day 1");
 
     // Day 2: gift 6 again on the first menu, claimed; coins and props kept.
     Launch day2(work("day2"), data(), std::string(kDay2) + options);
-    day2.waitForTop("GiftLayer");
-    day2.click("btn_lingqu");
-    day2.click("btn_start", 20);
-    Dump run = day2.waitFor("the run", [](const Dump& d) { return d.run() != nullptr; });
+    day2.click("btn_lingqu", overlay + 10);
+    day2.click("btn_start", kGiftClose);
+    day2.wait(10);
+    Store kept = s1;
+    for (int id = 1; id <= 4; ++id) kept.values["daoju_num_" + std::to_string(id)] = s1.prop(id) + 2;
+    day2.check("the HUD of the next day's run", [kept](const Dump& d) { expectHudShows(d, kept, "the HUD"); });
     day2.waitForDeath();
     const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
     const Tally t2 = tally(dumps2);
     const Store s2 = readStore(data());
     for (int id = 1; id <= 4; ++id) EXPECT_EQ(s2.prop(id), s1.prop(id) + 2) << id;
     EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
-    expectHudShows(run, Store{{{"coinNum", s1.coins()},
-                               {"daoju_num_1", s2.prop(1)}, {"daoju_num_2", s2.prop(2)},
-                               {"daoju_num_3", s2.prop(3)}, {"daoju_num_4", s2.prop(4)}}},
-                   "the HUD of the next day's run");
-    checkBooks(Books{s1.coins(), t2.collected, 0, 0, s2.coins()}, t2, "host " + std::to_string(host) + " self 0, day 2");
+    checkBooks(Books{s1.coins(), t2.collected, 0, 0, s2.coins()}, t2, name + ", day 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(HostSwitch, GiftJourneyTest, ::testing::Values(1, 2));
@@ -742,12 +812,15 @@ TEST_F(JourneyTest, Host2Self1_DeathDialogWithoutTheHost1Extras) {
     // The script answers ad panel 2 itself.
     const std::string options = " --host-switch 2 --self-switch 1 --host-answer none";
     Launch day1(work("day1"), data(), std::string(kDay1) + options);
-    Dump menu = day1.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
-    EXPECT_EQ(menu.frame, kMenuFrame) << "nothing comes over the menu";
-    day1.click("btn_start", 0);
-    Dump run = day1.waitFor("the run", [](const Dump& d) { return d.run() != nullptr; });
-    EXPECT_EQ(run.layers(), (std::vector<std::string>{"GameLayer"})) << "no pre-run shop";
-    EXPECT_FALSE((*run.run())["paused"].GetBool());
+    day1.check("nothing over the menu", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer"}));
+    });
+    day1.click("btn_start", 10);
+    day1.wait(5);
+    day1.check("no pre-run shop", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"}));
+        EXPECT_FALSE((*d.run())["paused"].GetBool());
+    });
     // A pack of 1200 (gift 3) in the in-run shop; a pear bought and used.
     day1.click("btn_shop", 30);
     day1.click("btn_item");
@@ -756,25 +829,40 @@ TEST_F(JourneyTest, Host2Self1_DeathDialogWithoutTheHost1Extras) {
     day1.click("btn_prop_2", 10);
     day1.click("btn_close", 10);
     day1.click("btn_prop_2", 10);
+    day1.wait(5);
+    day1.check("the pear", [](const Dump& d) {
+        EXPECT_TRUE((*d.run())["props"]["2"].GetBool());
+        EXPECT_EQ((*d.run())["speed"].GetFloat(), 180.0f);
+    });
     // Death 1: the instant revive. Death 2: the countdown, into the new-record result.
     Dump dead = day1.waitForDeath();
     EXPECT_EQ(dead.top(), "DeadLayer");
     day1.click("Button_revive", 20);
-    day1.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer"); });
+    day1.wait(5);
+    day1.check("the revive", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"})); });
     day1.waitForDeath();
-    Dump result = day1.waitForTop("NewRecordLayer2");
-    EXPECT_EQ(pictureOf(find(*result.layer("NewRecordLayer2"), "Image_title")), "text_new.png");
-    day1.click("Button_continue");
-    run = day1.waitFor("the next run", [](const Dump& d) { return d.run() && !(*d.run())["paused"].GetBool(); });
-    EXPECT_EQ(run.layers(), (std::vector<std::string>{"GameLayer"}));
+    day1.wait(kCountdown + 20);
+    day1.check("the new-record result", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "NewRecordLayer2");
+        EXPECT_EQ(pictureOf(find(*d.layer("NewRecordLayer2"), "Image_title")), "text_new.png");
+    });
+    day1.click("Button_continue", 0);
+    day1.wait(5);
+    day1.check("the next run, no shop", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"}));
+        EXPECT_FALSE((*d.run())["paused"].GetBool());
+    });
     // Death 3: the free revive's tip dialog closed: the run ends on the main menu.
     day1.waitForDeath();
     day1.click("Button_free", 20);
-    Dump tip = day1.waitForTop("TipLayer");
-    EXPECT_TRUE(shown(find(*tip.layer("TipLayer"), "Image_text_3")));
-    day1.click("Button_close");
-    Dump end = day1.waitForTop("MainLayer");
-    EXPECT_EQ(end.layers(), (std::vector<std::string>{"MainLayer"}));
+    day1.wait(10);
+    day1.check("ad panel 2's tip", [](const Dump& d) {
+        ASSERT_EQ(d.top(), "TipLayer");
+        EXPECT_TRUE(shown(find(*d.layer("TipLayer"), "Image_text_3")));
+    });
+    day1.click("Button_close", 10);
+    day1.wait(5);
+    day1.check("the main menu", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer"})); });
     const std::vector<Dump> dumps1 = day1.finish(day1.now + 10);
     const Tally t1 = tally(dumps1);
     const Store s1 = readStore(data());
@@ -789,18 +877,24 @@ TEST_F(JourneyTest, Host2Self1_DeathDialogWithoutTheHost1Extras) {
     // Day 2: the free revive answered by the host's revive; then the countdown into the
     // ordinary result.
     Launch day2(work("day2"), data(), std::string(kDay2) + options);
-    day2.waitFor("the main menu", [](const Dump& d) { return d.top() == "MainLayer"; });
-    day2.click("btn_start", 0);
+    day2.click("btn_start", 10);
     day2.waitForDeath();
     day2.click("Button_free", 20);
-    day2.waitForTop("TipLayer");
-    day2.click("Button_ok", 10);            // an interstitial; the tip stays
-    day2.at(day2.now + 30, "host revive");
-    day2.waitFor("the revive", [](const Dump& d) { return d.death() == "none" && !d.has("DeadLayer") && !d.has("TipLayer"); });
+    day2.click("Button_ok", 20);            // an interstitial; the tip stays
+    day2.wait(5);
+    day2.check("the tip stays", [](const Dump& d) { EXPECT_EQ(d.top(), "TipLayer"); });
+    day2.at(day2.now + 20, "host revive");
+    day2.wait(5);
+    day2.check("the revive", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"})); });
     day2.waitForDeath();
-    result = day2.waitForTop("NewRecordLayer2");
-    EXPECT_NE(pictureOf(find(*result.layer("NewRecordLayer2"), "Image_title")), "text_new.png");
-    EXPECT_EQ(textOf(find(*result.layer("NewRecordLayer2"), "AtlasLabel_record")), std::to_string(s1.best()));
+    day2.wait(kCountdown + 20);
+    const int bestBefore = s1.best();
+    day2.check("the ordinary result", [bestBefore](const Dump& d) {
+        const Value* result = d.layer("NewRecordLayer2");
+        ASSERT_TRUE(result);
+        EXPECT_NE(pictureOf(find(*result, "Image_title")), "text_new.png");
+        EXPECT_EQ(textOf(find(*result, "AtlasLabel_record")), std::to_string(bestBefore));
+    });
     const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
     const Tally t2 = tally(dumps2);
     const Store s2 = readStore(data());

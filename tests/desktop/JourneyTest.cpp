@@ -571,6 +571,8 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     EXPECT_EQ(s1.get("login_day", -1), kDay1OfYear);
     EXPECT_EQ(s1.get("revive_count", 0), 0);   // counted for the revive offer only
     EXPECT_EQ(hostRewards(day1.log), 100);      // two lotteries
+    // Interstitials: the main menu's, and one each time the result dialog opens.
+    EXPECT_EQ(countOf(day1.log, "showInstl [placeholder"), 3);
     checkBooks(Books{0, t1.collected, 200 + hostRewards(day1.log), kPropCost, s1.coins()}, t1,
                "host 1 self 1, day 1");
 
@@ -602,6 +604,8 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     const Store s2 = readStore(data());
     EXPECT_EQ(s2.best(), best);
     EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
+    EXPECT_EQ(countOf(day2.log, "showInstl [placeholder"), 2);
+    EXPECT_EQ(countOf(day2.log, "closeAd_2 [placeholder"), 1);
     checkBooks(Books{s1.coins(), t2.collected, hostRewards(day2.log), 0, s2.coins()}, t2, "host 1 self 1, day 2");
     expectHudShows(dumps2.back(), s2, "the next run's HUD");
 }
@@ -645,6 +649,13 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
     day1.click("btn_prop", 10);
     day1.click("btn_prop_3", 10);
     day1.click("btn_close", 10);
+    day1.wait(5);
+    day1.check("the HUD after the shop", [](const Dump& d) {
+        EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer"}));
+        EXPECT_FALSE((*d.run())["paused"].GetBool());
+        Store s{{{"coinNum", 466}, {"daoju_num_1", 3}, {"daoju_num_2", 3}, {"daoju_num_3", 4}, {"daoju_num_4", 3}}};
+        expectHudShows(d, s, "666 from the pack, 200 for a helmet");
+    });
     day1.click("btn_prop_3", 10);           // the helmet on
     int tians = 0;
     // Death 1: the revive offer; OK revives with three windmills more.
@@ -688,8 +699,22 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
     EXPECT_EQ(s1.prop(4), 6);
     checkBooks(Books{0, t1.collected, 666 + 1200 * tians, kPropCost, s1.coins()}, t1, "host 0, day 1");
 
+    // The same day again: no notice, and the five offers stay spent.
+    Launch again(work("again"), data(), "--clock '2025-03-10 18:00:00' --host-switch 0 --self-switch 1");
+    again.check("no notice", [](const Dump& d) { EXPECT_EQ(d.layers(), (std::vector<std::string>{"MainLayer"})); });
+    again.click("btn_start", 10);
+    int tiansAgain = 0;
+    dead = dieClaimingTian(again, &tiansAgain);
+    EXPECT_EQ(dead.layers(), (std::vector<std::string>{"MainLayer"})) << "no sixth offer after a relaunch";
+    const Tally ta = tally(again.finish(again.now + 10));
+    const Store sa = readStore(data());
+    EXPECT_EQ(sa.get("revive_count", -1), 5);
+    EXPECT_EQ(sa.get("tian_count", -1), std::min(s1.get("tian_count", 0) + ta.tianScheduled, 4LL));
+    checkBooks(Books{s1.coins(), ta.collected, 1200 * tiansAgain, 0, sa.coins()}, ta, "host 0, day 1 again");
+
     // Day 2: the notice again (declined), the counters of the day start again.
     Launch day2(work("day2"), data(), std::string(kDay2) + " --host-switch 0 --self-switch 1");
+    day2.check("the notice of the new day", [](const Dump& d) { EXPECT_EQ(d.top(), "NoticeLayer"); });
     day2.click("Button_know");
     day2.click("Button_close", 10);         // declined: an interstitial
     day2.click("btn_start", kHostAnswer + 10);
@@ -705,7 +730,7 @@ TEST_F(JourneyTest, Host0_NoticeTianAndFiveReviveOffersADay) {
     EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
     EXPECT_EQ(countOf(day2.log, "showInstl [placeholder"), 1) << "declining the notice asks for one";
     for (int id = 1; id <= 4; ++id) EXPECT_EQ(s2.prop(id), s1.prop(id)) << id;
-    checkBooks(Books{s1.coins(), t2.collected, 1200 * tians2, 0, s2.coins()}, t2, "host 0, day 2");
+    checkBooks(Books{sa.coins(), t2.collected, 1200 * tians2, 0, s2.coins()}, t2, "host 0, day 2");
 }
 
 // --- host not 0, self 0: the gift dialog on every main menu, the revive gift at death ---

@@ -535,9 +535,11 @@ TEST_F(JourneyTest, Host1Self1_ShopDeathDialogAndResult) {
     day1.click("Button_close", 0);
     day1.click("Button_continue", 10);
     day1.wait(5);
-    day1.check("the next run behind the shop", [](const Dump& d) {
+    day1.check("the next run behind the shop", [&bestShown](const Dump& d) {
         EXPECT_EQ(d.layers(), (std::vector<std::string>{"GameLayer", "ShopLayer"}));
         EXPECT_EQ((*d.run())["distance"].GetInt(), 0);
+        EXPECT_EQ(textOf(find(*d.layer("GameLayer"), "atlasLabel_juli_max")), bestShown) << "the HUD's best";
+        EXPECT_EQ(textOf(find(*d.layer("ShopLayer"), "AtlasLabel_record")), bestShown) << "the shop's best";
     });
     day1.click("btn_start");
     day1.waitForDeath();

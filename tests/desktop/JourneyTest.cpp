@@ -814,7 +814,8 @@ TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
     const std::string name = "host " + std::to_string(host) + " self 0";
     checkBooks(Books{0, t1.collected, 200, kPropCost, s1.coins()}, t1, name + ", day 1");
 
-    // Day 2: gift 6 again on the first menu, claimed; coins and props kept.
+    // Day 2: gift 6 again on the first menu, claimed; coins and props kept. A run on the
+    // other wall, with a pause; the next one left from the pause panel.
     Launch day2(work("day2"), data(), std::string(kDay2) + options);
     day2.click("btn_lingqu", overlay + 10);
     day2.click("btn_start", kGiftClose);
@@ -822,12 +823,37 @@ TEST_P(GiftJourneyTest, GiftOnEveryMenuAndTheReviveGift) {
     Store kept = s1;
     for (int id = 1; id <= 4; ++id) kept.values["daoju_num_" + std::to_string(id)] = s1.prop(id) + 2;
     day2.check("the HUD of the next day's run", [kept](const Dump& d) { expectHudShows(d, kept, "the HUD"); });
+    day2.at(day2.now + 50, "tap 270 600");
+    day2.wait(5);
+    day2.check("a leap", [](const Dump& d) { EXPECT_TRUE((*d.run())["cat"]["jumping"].GetBool()); });
+    day2.click("btn_pause", 40);
+    day2.wait(overlay + 10);
+    day2.check("the pause panel", [](const Dump& d) {
+        EXPECT_TRUE((*d.run())["paused"].GetBool());
+        EXPECT_TRUE(shown(find(*d.layer("GameLayer"), "panel_pause")));
+    });
+    day2.click("btn_continue", 0);
+    day2.wait(20);
+    day2.check("going on", [](const Dump& d) {
+        EXPECT_FALSE((*d.run())["paused"].GetBool());
+        EXPECT_FALSE(shown(find(*d.layer("GameLayer"), "panel_pause")));
+    });
     day2.waitForDeath();
+    day2.click("btn_close", overlay + 10);    // the revive gift declined: the main menu
+    day2.click("btn_close", kGiftClose + overlay + 10);   // and its gift 6
+    day2.click("btn_start", kGiftClose);
+    day2.click("btn_pause", 60);
+    day2.click("btn_main", overlay + 10);
+    day2.wait(overlay + 10);
+    day2.check("the run left for the menu", [](const Dump& d) { EXPECT_TRUE(giftOnTheMenu(d)); });
     const std::vector<Dump> dumps2 = day2.finish(day2.now + 10);
     const Tally t2 = tally(dumps2);
     const Store s2 = readStore(data());
     for (int id = 1; id <= 4; ++id) EXPECT_EQ(s2.prop(id), s1.prop(id) + 2) << id;
     EXPECT_EQ(s2.get("login_day", -1), kDay2OfYear);
+    EXPECT_EQ(s2.best(), std::max(s1.best(), t2.deathScores.at(0)));
+    // Gift 6 three times, gift 5 once, the pause button twice.
+    EXPECT_EQ(countOf(day2.log, "showInstl [placeholder"), host == 1 ? 6 : 0);
     checkBooks(Books{s1.coins(), t2.collected, 0, 0, s2.coins()}, t2, name + ", day 2");
 }
 

@@ -182,8 +182,8 @@ LAYOUTS["ShopLayer"] = W("Node", "Node_root", 0, 0, [
           disabled="tab_packs_on.png"),
         panel("panel_prop", 50, 244, 440, 460, children=shop_grid("btn_prop", "shop_prop")),
         panel("panel_item", 50, 244, 440, 460, visible=False, children=shop_grid("btn_item", "shop_pack")),
-        button("btn_start", 170, 150, "btn_start"),
-        button("Button_lottery", 370, 150, "btn_free"),
+        button("btn_start", 160, 150, "btn_start"),
+        button("Button_lottery", 380, 150, "btn_free"),
     ]),
 ])
 

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 
@@ -69,6 +71,12 @@ std::string mp3Problem(const std::string& path) {
 }
 
 }  // namespace
+
+std::unique_ptr<Audio> createAudioDevice() {
+    auto audio = std::make_unique<SdlAudio>();
+    if (!audio->open()) return nullptr;   // it has said why
+    return audio;
+}
 
 SdlAudio::~SdlAudio() { close(); }
 

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameLaunch.h"
 
@@ -77,6 +78,10 @@ void installHostBridge(JavaVM* vm, JNIEnv* env) {
     bridge = new JniHostBridge(vm, PURR_HOST_CLASS);
     bridge->bindClass(env);
     HostBridge::set(bridge);
+    // The loading thread is the activity's UI thread, not the game's: a callback that
+    // comes before SDL_main has launched the game (the store not open yet) waits for
+    // the game's first frame instead of running here.
+    eng::Director::getInstance().releaseMainThread();
 }
 
 int runGame(int argc, char** argv) {

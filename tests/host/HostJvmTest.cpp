@@ -51,6 +51,7 @@ namespace {
 
 std::vector<std::string> logLines;   // "<level letter> <tag>: <message>"
 std::vector<std::string> loadLines;  // what was logged while the JVM loaded the library
+bool mainThreadAfterLoad = true;     // whether the loading thread was the game's main loop thread then
 
 void captureLog() {
     eng::setLogSink([](eng::LogLevel level, const std::string& tag, const std::string& message) {
@@ -103,6 +104,7 @@ Jvm& jvm() {
         logLines.clear();
         jclass local = made.env->FindClass(PURR_HOST_CLASS);   // runs JNI_OnLoad
         loadLines = logLines;
+        mainThreadAfterLoad = eng::Director::getInstance().isMainThread();
         if (!local) {
             made.env->ExceptionDescribe();
             made.env->ExceptionClear();
@@ -204,6 +206,7 @@ protected:
 
 TEST_F(HostJvmTest, LoadingTheLibraryWritesTheEntryLineAndInstallsTheJniBridge) {
     EXPECT_EQ(loadLines, (std::vector<std::string>{"D main: JNI_OnLoad"}));
+    EXPECT_FALSE(mainThreadAfterLoad) << "the loading thread is the activity's, not the game's";
     auto* bridge = dynamic_cast<JniHostBridge*>(&HostBridge::get());
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(bridge->getClassName(), PURR_HOST_CLASS);
@@ -346,11 +349,17 @@ TEST_F(HostJvmTest, TheHostClassHasTheMethodsOfTheApksActivity) {
 
 // The game as SDL's activity runs it: SDL_main on a Java thread of its own
 // ("SDLThread"), headless on the build's packaged assets, with the data folder it is
-// given. The host answers "startGetSwitch" at once (host switch 0), so the first main
-// menu opens the daily notice; a reward from another thread reaches the game at its
-// next frame; callExit from that thread ends SDL_main, and the coins are in the store.
+// given. A reward sent before it starts is kept for its first frame; the host answers
+// "startGetSwitch" at once (host switch 0), so the first main menu opens the daily
+// notice; a reward from another thread reaches the game at its next frame; callExit
+// from that thread ends SDL_main, and the coins are in the store.
 TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     eng::Settings::getInstance().close();   // the game opens its own, in the data folder it is given
+    // As just after the library was loaded (JNI_OnLoad): the game's thread has not
+    // started, and a reward that comes now waits for the game's first frame.
+    eng::Director::getInstance().releaseMainThread();
+    invoke("reward", "(I)V", 15);
+    EXPECT_EQ(DataManager::getInstance()->getCoinNum(), 0);
     jmethodID answer = env->GetStaticMethodID(probe, "answerSwitches", "(II)V");
     env->CallStaticVoidMethod(probe, answer, 0, 1);
     ASSERT_FALSE(env->ExceptionCheck());
@@ -416,14 +425,14 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     EXPECT_TRUE(menu.onMainThread);
     EXPECT_EQ(menu.layers, (std::vector<std::string>{"MainLayer", "NoticeLayer"}));
 
+    EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 15);
     invoke("reward", "(I)V", 40);   // from this thread, not the game's
-    const int coins = onGameThread([] { return DataManager::getInstance()->getCoinNum(); });
-    EXPECT_EQ(coins, 40);
+    EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 55);
 
     ASSERT_EQ(endGame(), 0) << "SDL_main returns when the host calls callExit";
     EXPECT_NE(dynamic_cast<JniHostBridge*>(&HostBridge::get()), nullptr) << "the bridge stays for the process";
     ASSERT_TRUE(eng::Settings::getInstance().open(dir + "/settings.db"));
-    EXPECT_EQ(eng::Settings::getInstance().getInt("coinNum"), 40);
+    EXPECT_EQ(eng::Settings::getInstance().getInt("coinNum"), 55);
 
     // The game launches once per process: a second SDL_main is refused in one line.
     logLines.clear();

@@ -26,8 +26,9 @@ public class HostActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
-        // The last one is the library whose SDL_main SDL calls.
-        return new String[] {"SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "purrdash"};
+        // In dependency order (before API 23 the loader does not load a library's
+        // dependencies itself); the last one is the library whose SDL_main SDL calls.
+        return new String[] {"c++_shared", "SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "purrdash"};
     }
 
     @Override

@@ -351,8 +351,9 @@ TEST_F(HostJvmTest, TheHostClassHasTheMethodsOfTheApksActivity) {
 // ("SDLThread"), headless on the build's packaged assets, with the data folder it is
 // given. A reward sent before it starts is kept for its first frame; the host answers
 // "startGetSwitch" at once (host switch 0), so the first main menu opens the daily
-// notice; a reward from another thread reaches the game at its next frame; callExit
-// from that thread ends SDL_main, and the coins are in the store.
+// notice; a reward from another thread reaches the game at its next frame; the back
+// key makes the menu call "exitGame" (twice, as it is meant to); callExit from another thread ends SDL_main, and
+// the coins are in the store.
 TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     eng::Settings::getInstance().close();   // the game opens its own, in the data folder it is given
     // As just after the library was loaded (JNI_OnLoad): the game's thread has not
@@ -428,6 +429,17 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 15);
     invoke("reward", "(I)V", 40);   // from this thread, not the game's
     EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 55);
+
+    // The back key as the platform queues it on the game's thread: the menu asks the
+    // host to exit (this host does not answer; callExit below is the answer).
+    onGameThread([] {
+        eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
+        eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
+        return true;
+    });
+    onGameThread([] { return true; });   // a frame later: the keys are delivered
+    // Twice, as the menu is meant to: its keypad and its own listener both hear the key.
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"exitGame()V on SDLThread", "exitGame()V on SDLThread"}));
 
     ASSERT_EQ(endGame(), 0) << "SDL_main returns when the host calls callExit";
     EXPECT_NE(dynamic_cast<JniHostBridge*>(&HostBridge::get()), nullptr) << "the bridge stays for the process";

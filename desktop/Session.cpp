@@ -19,16 +19,12 @@
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
-#include "engine/audio/Audio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/sdl/SdlAudio.h"
 #include "engine/scene/Director.h"
-#include "engine/settings/Settings.h"
-#include "game/app/AppDelegate.h"
-#include "game/state/HostBridge.h"
+#include "game/app/GameLaunch.h"
 
 namespace {
 
@@ -249,14 +245,7 @@ int runSession(Options o) {
         platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
     }
 
-    eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
-
-    eng::SdlAudio sdlAudio;
-    if (!headless && sdlAudio.open()) eng::Audio::setBackend(&sdlAudio);
-
     DesktopHost host(o.host);
-    HostBridge::set(&host);
-
     eng::Director& director = eng::Director::getInstance();
     if (recorder.isOpen()) {
         director.setInputObservers(
@@ -264,10 +253,8 @@ int runSession(Options o) {
             [&](eng::KeyCode code, bool pressed) { recorder.key(director.getFrameCount(), code, pressed); });
     }
 
-    AppDelegate* app = AppDelegate::create();
-    platform->setBackgroundCallback([app] { app->applicationDidEnterBackground(); });
-    platform->setForegroundCallback([app] { app->applicationWillEnterForeground(); });
-    app->applicationDidFinishLaunching();
+    // The store, the sound, the host and the game's launch: the same on every edge.
+    auto launch = std::make_unique<GameLaunch>(*platform, &host);
 
     ScriptRunner runner(std::move(events), platform.get());
     if (recorder.isOpen()) {
@@ -300,7 +287,7 @@ int runSession(Options o) {
     };
     bool hooked = false;
     unsigned long hookedFrame = 0, clockFrame = 0;
-    platform->runLoop(o.frames, [&](unsigned long) {
+    launch->run(o.frames, [&](unsigned long) {
         const unsigned long frame = director.getFrameCount();
         if (hooked && frame == hookedFrame) return;   // a frame that was not stepped
         hooked = true;
@@ -338,14 +325,8 @@ int runSession(Options o) {
                         "replay: " + replayCommand(o, clockStart, o.record) + " --frames " + std::to_string(framesRun)});
     }
 
-    // The scene leaves the stage as at any scene change (dialogs still tell the host),
-    // then the host, the store, the audio and the window go.
-    director.setInputObservers(nullptr, nullptr);
-    director.reset();
-    HostBridge::set(nullptr);
-    eng::Settings::getInstance().close();
-    eng::Audio::setBackend(nullptr);
-    sdlAudio.close();
+    // The game's teardown (scene, host, store, sound), then the window goes.
+    launch.reset();
     platform.reset();
     return status;
 }

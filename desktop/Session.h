@@ -1,7 +1,8 @@
 // One run of the desktop executable: checks the command line's files, sets up the
-// clock, files, settings store, platform, audio and the desktop host, launches the
-// game (AppDelegate) and runs frames until the game exits or --frames is reached,
-// with the script, the recorder and the desktop host ticking before every frame.
+// clock, the asset root and the data folder, the platform and the desktop host, then
+// hands them to the game's one launch path (GameLaunch: store, sound, launch, frames,
+// teardown), which runs frames until the game exits or --frames is reached, with the
+// script, the recorder, the autoplay and the desktop host ticking before every frame.
 //
 // Determinism: a headless, scripted or recorded run steps every frame by the frame
 // interval (the window too, paced by real time) and its wall clock follows the

@@ -1,5 +1,9 @@
 #include "engine/base/Log.h"
 
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -62,7 +66,13 @@ void log(LogLevel level, const char* tag, const char* fmt, ...) {
         sink()(level, tagText, message);
         return;
     }
+#ifdef __ANDROID__
+    // A phone's stderr goes nowhere: the platform log (logcat) under the same tag.
+    static const int kPriority[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN, ANDROID_LOG_ERROR};
+    __android_log_write(kPriority[static_cast<int>(level)], tagText.c_str(), message.c_str());
+#else
     std::fprintf(stderr, "[%c] %s: %s\n", logLevelLetter(level), tagText.c_str(), message.c_str());
+#endif
 }
 
 void setLogSink(LogSink s) {

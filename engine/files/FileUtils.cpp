@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <SDL_rwops.h>
+
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -39,6 +41,14 @@ bool isRegularFile(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A packaged asset is there if SDL can open it (an APK has no stat).
+bool opens(const std::string& p) {
+    SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
 }  // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -49,6 +59,13 @@ FileUtils& FileUtils::getInstance() {
 void FileUtils::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+    packaged_ = false;
+    rootMissingLogged_ = false;
+}
+
+void FileUtils::usePackagedAssets() {
+    root_.clear();
+    packaged_ = true;
     rootMissingLogged_ = false;
 }
 
@@ -95,6 +112,18 @@ FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path) co
     if (!isSafeName(name)) {
         ENG_LOGW(kTag, "asset name \"%s\" refused: absolute or with \"..\"", name.c_str());
         return Lookup::Refused;
+    }
+    if (packaged_) {
+        const std::string rel = tidy(name);
+        auto tryIn = [&](const std::string& folder) {
+            std::string candidate = (folder.empty() ? "" : folder + "/") + rel;
+            if (!opens(candidate)) return false;
+            *path = std::move(candidate);
+            return true;
+        };
+        for (const std::string& folder : searchPaths_)
+            if (tryIn(folder)) return Lookup::Found;
+        return tryIn("") ? Lookup::Found : Lookup::Missing;
     }
     const std::string rootReal = realPath(root_);
     if (rootReal.empty()) {
@@ -145,18 +174,20 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
                      root_.c_str());
             return std::nullopt;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), std::strerror(errno));
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), SDL_GetError());
         return std::nullopt;
     }
+    // The size, where the stream knows it, tells a read cut short from the end.
+    const Sint64 size = SDL_RWsize(rw);
     Buffer out;
+    if (size > 0) out.reserve(static_cast<size_t>(size));
     char chunk[16384];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
+    while ((n = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
+    SDL_RWclose(rw);
+    if (size >= 0 && out.size() != static_cast<size_t>(size)) {
         ENG_LOGW(kTag, "read error in \"%s\"", path.c_str());
         return std::nullopt;
     }

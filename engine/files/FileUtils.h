@@ -3,6 +3,12 @@
 // carry a folder ("img/tip_2.png"). Names with ".." components or absolute paths
 // are refused, and a name that resolves outside the asset root through a symbolic
 // link is refused too: nothing outside the asset root is ever opened.
+//
+// Every read goes through SDL's file streams (SDL_RWFromFile), the one way to open a
+// file that works on each edge: on the desktop a file under the asset root, on Android
+// an asset inside the APK (usePackagedAssets), which SDL reads through the
+// AssetManager. Pictures, fonts and sounds are opened by their backends from the
+// path fullPathFor gives, through the same streams.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +23,13 @@ public:
     static FileUtils& getInstance();
 
     void setAssetRoot(const std::string& dir);            // default "."
-    const std::string& getAssetRoot() const;
+    const std::string& getAssetRoot() const;              // "" with packaged assets
+    // The assets are the application package's: names are opened through SDL as they
+    // are, relative (on Android the APK's assets folder; on the desktop the working
+    // folder). There are no links to follow; unsafe names are still refused.
+    // setAssetRoot ends it.
+    void usePackagedAssets();
+    bool usesPackagedAssets() const { return packaged_; }
     // Folders under the asset root, searched in order; ".." or absolute ones are refused (logged).
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const;
@@ -50,6 +62,7 @@ private:
     std::optional<Buffer> read(const std::string& name) const;
 
     std::string root_ = ".";
+    bool packaged_ = false;
     std::vector<std::string> searchPaths_;
     mutable bool rootMissingLogged_ = false;
     mutable std::string dataDir_;

@@ -16,6 +16,7 @@
 
 namespace eng {
 
+class Audio;
 class Renderer;
 
 struct PlatformOptions {
@@ -120,5 +121,9 @@ private:
 // (one log line). The platform attaches its renderer to the Director and the
 // TextureCache and sets the Director's frame size.
 std::unique_ptr<Platform> createPlatform(const PlatformOptions& options = {}, std::string* whyNot = nullptr);
+
+// The sound device (SDL_mixer), open; nullptr and one log line if there is none (the
+// null backend then stays: the game plays silent). Install it with Audio::setBackend.
+std::unique_ptr<Audio> createAudioDevice();
 
 }  // namespace eng

@@ -297,6 +297,8 @@ void Director::markMainThread() {
     s_->mainThread = std::this_thread::get_id();
 }
 
+void Director::releaseMainThread() { s_->mainThread = std::thread::id(); }
+
 void Director::setInputObservers(TouchObserver onTouch, KeyObserver onKey) {
     s_->touchObserver = std::move(onTouch);
     s_->keyObserver = std::move(onKey);

@@ -70,6 +70,10 @@ public:
     void runOnMainLoop(std::function<void()> fn);   // thread-safe; runs in step 2
     bool isMainThread() const;                      // the thread that called step last / created
     void markMainThread();
+    // No thread is the main loop's until the next step or markMainThread: what any
+    // thread hands over (runOnMainLoop) waits for the first frame (an edge whose game
+    // thread has not started yet).
+    void releaseMainThread();
     // See each queued touch and key as step delivers it, before the listeners do (a
     // session recorder); empty functions: none. reset() drops them.
     using TouchObserver = std::function<void(TouchPhase phase, int touchId, Vec2 location)>;

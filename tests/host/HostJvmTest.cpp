@@ -1,7 +1,9 @@
 // The native library in a real JVM: the entry point, the callback table exported
 // under the host class's JNI names, each callback's effect, host methods called by
 // name and signature (present, missing, throwing), a thread the JVM does not know,
-// and callbacks from a host thread queued for the main loop.
+// callbacks from a host thread queued for the main loop, the host class against the
+// APK's activity, and the game itself started through SDL_main on a Java thread as
+// SDL's activity starts it, played to the main menu and answered by the host.
 #include <dlfcn.h>
 #include <jni.h>
 #include <stdlib.h>
@@ -9,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,10 +29,16 @@
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
 #include "engine/settings/Settings.h"
+#include "engine/scene/Scene.h"
+#include "game/app/MainScene.h"
+#include "game/app/SceneManager.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
 #include "game/state/SoundManager.h"
+
+// The entry point SDL's activity calls (android/SdlMain.cpp).
+extern "C" int SDL_main(int argc, char* argv[]);
 
 #ifdef __SANITIZE_ADDRESS__
 // The JVM handles its own SIGSEGV (implicit null checks, safepoints), and leaves
@@ -38,6 +51,7 @@ namespace {
 
 std::vector<std::string> logLines;   // "<level letter> <tag>: <message>"
 std::vector<std::string> loadLines;  // what was logged while the JVM loaded the library
+bool mainThreadAfterLoad = true;     // whether the loading thread was the game's main loop thread then
 
 void captureLog() {
     eng::setLogSink([](eng::LogLevel level, const std::string& tag, const std::string& message) {
@@ -50,8 +64,26 @@ void captureLog() {
 struct Jvm {
     JavaVM* vm = nullptr;
     JNIEnv* env = nullptr;
-    jclass host = nullptr;   // global reference
+    jclass host = nullptr;    // global references
+    jclass probe = nullptr;
 };
+
+// HostProbe.runMain, as SDL's nativeRunMain: SDL_main with the arguments, on the
+// calling (Java) thread.
+jint JNICALL runMain(JNIEnv* env, jclass, jobjectArray args) {
+    std::vector<std::string> texts{"purrdash"};
+    for (jsize i = 0, n = env->GetArrayLength(args); i < n; ++i) {
+        auto s = static_cast<jstring>(env->GetObjectArrayElement(args, i));
+        const char* chars = env->GetStringUTFChars(s, nullptr);
+        texts.emplace_back(chars);
+        env->ReleaseStringUTFChars(s, chars);
+        env->DeleteLocalRef(s);
+    }
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    return SDL_main(static_cast<int>(texts.size()), argv.data());
+}
 
 Jvm& jvm() {
     static Jvm j = [] {
@@ -72,6 +104,7 @@ Jvm& jvm() {
         logLines.clear();
         jclass local = made.env->FindClass(PURR_HOST_CLASS);   // runs JNI_OnLoad
         loadLines = logLines;
+        mainThreadAfterLoad = eng::Director::getInstance().isMainThread();
         if (!local) {
             made.env->ExceptionDescribe();
             made.env->ExceptionClear();
@@ -79,6 +112,17 @@ Jvm& jvm() {
         }
         made.host = static_cast<jclass>(made.env->NewGlobalRef(local));
         made.env->DeleteLocalRef(local);
+        jclass probe = made.env->FindClass(PURR_PROBE_CLASS);
+        JNINativeMethod natives[] = {{const_cast<char*>("runMain"), const_cast<char*>("([Ljava/lang/String;)I"),
+                                      reinterpret_cast<void*>(&runMain)}};
+        if (!probe || made.env->RegisterNatives(probe, natives, 1) != JNI_OK) {
+            made.env->ExceptionDescribe();
+            made.env->ExceptionClear();
+            made.host = nullptr;
+            return made;
+        }
+        made.probe = static_cast<jclass>(made.env->NewGlobalRef(probe));
+        made.env->DeleteLocalRef(probe);
         return made;
     }();
     return j;
@@ -90,12 +134,14 @@ protected:
         ASSERT_NE(jvm().host, nullptr) << "the JVM or the host class " << PURR_HOST_CLASS << " could not be had";
         env = jvm().env;
         cls = jvm().host;
+        probe = jvm().probe;
         captureLog();
         logLines.clear();
         char tmpl[] = "/tmp/purr-host-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        eng::Director::getInstance().reset();   // this thread runs the frames
+        eng::Director::getInstance().reset();
+        eng::Director::getInstance().markMainThread();   // this thread runs the frames
         eng::clock::setFixed(1741604400);       // 10 March 2025
         eng::Settings::getInstance().open(dir + "/settings.db");
         resetGame();
@@ -110,6 +156,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
     static void resetGame() {
+        SceneManager::resetInstanceForTests();
         DataManager::resetInstanceForTests();
         GameManager::resetInstanceForTests();
         SoundManager::resetInstanceForTests();
@@ -117,8 +164,8 @@ protected:
 
     // The host's calls recorded since the last take: "showInstl(I)V 1 on main".
     std::vector<std::string> takeCalls() {
-        jmethodID take = env->GetStaticMethodID(cls, "takeCalls", "()[Ljava/lang/String;");
-        return strings(static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, take)));
+        jmethodID take = env->GetStaticMethodID(probe, "takeCalls", "()[Ljava/lang/String;");
+        return strings(static_cast<jobjectArray>(env->CallStaticObjectMethod(probe, take)));
     }
     std::vector<std::string> strings(jobjectArray array) {
         std::vector<std::string> out;
@@ -133,14 +180,16 @@ protected:
         if (array) env->DeleteLocalRef(array);
         return out;
     }
-    // Calls the host class's static native method as the host would.
-    void invoke(const char* name, const char* signature, int value = 0) {
-        jmethodID id = env->GetStaticMethodID(cls, name, signature);
+    // Calls the host class's static native method as the host would (or, with `on`,
+    // a static method of another class).
+    void invoke(const char* name, const char* signature, int value = 0, jclass on = nullptr) {
+        jclass target = on ? on : cls;
+        jmethodID id = env->GetStaticMethodID(target, name, signature);
         ASSERT_NE(id, nullptr) << name << signature;
         if (std::string(signature) == "(I)V") {
-            env->CallStaticVoidMethod(cls, id, static_cast<jint>(value));
+            env->CallStaticVoidMethod(target, id, static_cast<jint>(value));
         } else {
-            env->CallStaticVoidMethod(cls, id);
+            env->CallStaticVoidMethod(target, id);
         }
         ASSERT_FALSE(env->ExceptionCheck()) << name << signature;
     }
@@ -151,11 +200,13 @@ protected:
 
     JNIEnv* env = nullptr;
     jclass cls = nullptr;
+    jclass probe = nullptr;
     std::string dir;
 };
 
 TEST_F(HostJvmTest, LoadingTheLibraryWritesTheEntryLineAndInstallsTheJniBridge) {
     EXPECT_EQ(loadLines, (std::vector<std::string>{"D main: JNI_OnLoad"}));
+    EXPECT_FALSE(mainThreadAfterLoad) << "the loading thread is the activity's, not the game's";
     auto* bridge = dynamic_cast<JniHostBridge*>(&HostBridge::get());
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(bridge->getClassName(), PURR_HOST_CLASS);
@@ -171,8 +222,9 @@ TEST_F(HostJvmTest, TheCallbackTableIsTheHostClassesNativeMethodsUnderTheirJniNa
         fromTable.insert(std::string(table[i].name) + table[i].signature);
         EXPECT_EQ(dlsym(RTLD_DEFAULT, (prefix + "_" + table[i].name).c_str()), table[i].function) << table[i].name;
     }
-    jmethodID natives = env->GetStaticMethodID(cls, "nativeMethods", "()[Ljava/lang/String;");
-    std::vector<std::string> declared = strings(static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, natives)));
+    jmethodID natives = env->GetStaticMethodID(probe, "hostMethods", "(Z)[Ljava/lang/String;");
+    std::vector<std::string> declared =
+        strings(static_cast<jobjectArray>(env->CallStaticObjectMethod(probe, natives, JNI_TRUE)));
     EXPECT_EQ(std::set<std::string>(declared.begin(), declared.end()), fromTable);
     EXPECT_EQ(fromTable, (std::set<std::string>{"getSwitch(I)V", "getSelfSwitch(I)V", "reward(I)V",
                                                 "isAllowShowInstl(I)V", "callCloseAd1(I)V", "callCloseAd2()V",
@@ -215,14 +267,15 @@ TEST_F(HostJvmTest, EachCallbackFromTheHostHasItsEffect) {
 TEST_F(HostJvmTest, HostMethodsAreCalledByNameAndSignatureAndMissingOnesSkipped) {
     GameManager* game = GameManager::getInstance();
     game->showBanner();
-    game->hideBanner();   // the host lacks it
+    HostBridge::get().call("showMoreGames");   // the host lacks it
+    game->hideBanner();
     game->showInstl();
     EXPECT_FALSE(env->ExceptionCheck());
     HostBridge::get().call("showInstl");   // no "()V" form either
     HostBridge::get().callInt("showBanner", 3);
     HostBridge::get().call("closeGift");
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"showBanner()V on main", "showInstl(I)V 1 on main",
-                                                     "closeGift()V on main"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"showBanner()V on main", "hideBanner()V on main",
+                                                     "showInstl(I)V 1 on main", "closeGift()V on main"}));
     EXPECT_TRUE(logLines.empty()) << logLines.front();
 }
 
@@ -245,22 +298,161 @@ TEST_F(HostJvmTest, AThreadTheJvmDoesNotKnowIsAttachedForItsCallsAndDetachedWhen
     }).join();
     EXPECT_TRUE(attachedAfter);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"showDead()V on purrdash", "closeDead()V on purrdash"}));
-    jmethodID alive = env->GetStaticMethodID(cls, "threadAlive", "(Ljava/lang/String;)Z");
+    jmethodID alive = env->GetStaticMethodID(probe, "threadAlive", "(Ljava/lang/String;)Z");
     jstring name = env->NewStringUTF("purrdash");
-    EXPECT_FALSE(env->CallStaticBooleanMethod(cls, alive, name));
+    EXPECT_FALSE(env->CallStaticBooleanMethod(probe, alive, name));
     EXPECT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(name);
 }
 
 TEST_F(HostJvmTest, CallbacksFromAHostThreadRunOnTheMainLoopAtTheNextFrame) {
     GameManager* game = GameManager::getInstance();
-    invoke("callbacksFromHostThread", "()V");
+    invoke("callbacksFromHostThread", "()V", 0, probe);
     EXPECT_EQ(game->hostSwitch, 1);
     EXPECT_EQ(DataManager::getInstance()->getCoinNum(), 0);
     eng::Director::getInstance().step(1.0f / 60);
     EXPECT_EQ(game->hostSwitch, 0);
     EXPECT_EQ(game->rewardNum, 25);
     EXPECT_EQ(DataManager::getInstance()->getCoinNum(), 25);
+}
+
+// The recording host stands for the APK's activity only while both have the same
+// host methods and native callbacks: the activity's source is read for them.
+TEST_F(HostJvmTest, TheHostClassHasTheMethodsOfTheApksActivity) {
+    std::ifstream in(PURR_ACTIVITY_SOURCE);
+    ASSERT_TRUE(in) << PURR_ACTIVITY_SOURCE;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    std::set<std::string> activityHosts, activityNatives;
+    const std::regex declaration(R"(public\s+static\s+(native\s+)?void\s+(\w+)\s*\(([^)]*)\))");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator(); ++it) {
+        const std::string params = (*it)[3];
+        std::string sig = (*it)[2].str() + "(";
+        if (std::regex_search(params, std::regex(R"(\S)"))) sig += std::regex_match(params, std::regex(R"(\s*int\s+\w+\s*)")) ? "I" : "?";
+        sig += ")V";
+        ((*it)[1].matched ? activityNatives : activityHosts).insert(sig);
+    }
+    auto declared = [&](bool natives) {
+        jmethodID id = env->GetStaticMethodID(probe, "hostMethods", "(Z)[Ljava/lang/String;");
+        std::vector<std::string> v = strings(
+            static_cast<jobjectArray>(env->CallStaticObjectMethod(probe, id, natives ? JNI_TRUE : JNI_FALSE)));
+        return std::set<std::string>(v.begin(), v.end());
+    };
+    EXPECT_EQ(activityHosts, declared(false));
+    EXPECT_EQ(activityNatives, declared(true));
+    EXPECT_EQ(activityHosts, (std::set<std::string>{"startGetSwitch()V", "showBanner()V", "hideBanner()V",
+                                                    "showInstl(I)V", "showGift()V", "closeGift()V", "playVideo()V",
+                                                    "showTip()V", "exitGame()V", "showDead()V", "closeDead()V",
+                                                    "showAd_1()V", "showAd_2()V", "closeAd_2()V"}));
+}
+
+// The game as SDL's activity runs it: SDL_main on a Java thread of its own
+// ("SDLThread"), headless on the build's packaged assets, with the data folder it is
+// given. A reward sent before it starts is kept for its first frame; the host answers
+// "startGetSwitch" at once (host switch 0), so the first main menu opens the daily
+// notice; a reward from another thread reaches the game at its next frame; the back
+// key makes the menu call "exitGame" (twice, as it is meant to); callExit from another thread ends SDL_main, and
+// the coins are in the store.
+TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
+    eng::Settings::getInstance().close();   // the game opens its own, in the data folder it is given
+    // As just after the library was loaded (JNI_OnLoad): the game's thread has not
+    // started, and a reward that comes now waits for the game's first frame.
+    eng::Director::getInstance().releaseMainThread();
+    invoke("reward", "(I)V", 15);
+    EXPECT_EQ(DataManager::getInstance()->getCoinNum(), 0);
+    jmethodID answer = env->GetStaticMethodID(probe, "answerSwitches", "(II)V");
+    env->CallStaticVoidMethod(probe, answer, 0, 1);
+    ASSERT_FALSE(env->ExceptionCheck());
+    jobjectArray args = env->NewObjectArray(2, env->FindClass("java/lang/String"), nullptr);
+    env->SetObjectArrayElement(args, 0, env->NewStringUTF("--data-dir"));
+    env->SetObjectArrayElement(args, 1, env->NewStringUTF(dir.c_str()));
+    jmethodID start = env->GetStaticMethodID(probe, "startGame", "([Ljava/lang/String;)V");
+    env->CallStaticVoidMethod(probe, start, args);
+    ASSERT_FALSE(env->ExceptionCheck());
+    jmethodID join = env->GetStaticMethodID(probe, "joinGame", "(J)I");
+    auto endGame = [&] {
+        invoke("callExit", "()V");   // queued for the game's next frame
+        const jint code = env->CallStaticIntMethod(probe, join, static_cast<jlong>(60000));
+        EXPECT_FALSE(env->ExceptionCheck());
+        return code;
+    };
+
+    // Runs fn on the game's thread at its next frame and waits for the result.
+    auto onGameThread = [](auto fn) {
+        using Result = decltype(fn());
+        auto done = std::make_shared<std::promise<Result>>();
+        std::future<Result> result = done->get_future();
+        eng::Director::getInstance().runOnMainLoop([done, fn] { done->set_value(fn()); });
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "the game's thread ran no frame";
+            return Result{};
+        }
+        return result.get();
+    };
+
+    std::vector<std::string> calls;
+    auto atMenu = [&] { return std::find(calls.begin(), calls.end(), "showBanner()V on SDLThread") != calls.end(); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!atMenu() && std::chrono::steady_clock::now() < deadline &&
+           env->CallStaticIntMethod(probe, join, static_cast<jlong>(0)) == -1) {
+        for (std::string& c : takeCalls()) calls.push_back(std::move(c));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!atMenu()) {
+        const jint code = endGame();
+        FAIL() << "no main menu; SDL_main returned " << code << "; logged: "
+               << (logLines.empty() ? std::string("nothing") : logLines.back());
+    }
+    struct Screen {
+        std::vector<std::string> layers;
+        bool rootRunning = false;
+        bool onMainThread = false;
+    };
+    const Screen menu = onGameThread([] {
+        Screen s;
+        if (MainScene* root = MainScene::g_mainScene) {
+            for (eng::Node* child : root->getChildren()) s.layers.push_back(child->getName());
+            s.rootRunning = eng::Director::getInstance().getRunningScene() == root;
+        }
+        s.onMainThread = eng::Director::getInstance().isMainThread();
+        return s;
+    });
+    for (std::string& c : takeCalls()) calls.push_back(std::move(c));
+    // Host switch 0: the menu asks for no interstitial (with the switches unanswered it
+    // would: "showInstl(I)V 1"), and opens the notice rather than the gift dialog.
+    EXPECT_EQ(calls, (std::vector<std::string>{"startGetSwitch()V on SDLThread", "showBanner()V on SDLThread"}));
+    EXPECT_TRUE(menu.rootRunning);
+    EXPECT_TRUE(menu.onMainThread);
+    EXPECT_EQ(menu.layers, (std::vector<std::string>{"MainLayer", "NoticeLayer"}));
+
+    EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 15);
+    invoke("reward", "(I)V", 40);   // from this thread, not the game's
+    EXPECT_EQ(onGameThread([] { return DataManager::getInstance()->getCoinNum(); }), 55);
+
+    // The back key as the platform queues it on the game's thread: the menu asks the
+    // host to exit (this host does not answer; callExit below is the answer).
+    onGameThread([] {
+        eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
+        eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
+        return true;
+    });
+    onGameThread([] { return true; });   // a frame later: the keys are delivered
+    // Twice, as the menu is meant to: its keypad and its own listener both hear the key.
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"exitGame()V on SDLThread", "exitGame()V on SDLThread"}));
+
+    ASSERT_EQ(endGame(), 0) << "SDL_main returns when the host calls callExit";
+    EXPECT_NE(dynamic_cast<JniHostBridge*>(&HostBridge::get()), nullptr) << "the bridge stays for the process";
+    ASSERT_TRUE(eng::Settings::getInstance().open(dir + "/settings.db"));
+    EXPECT_EQ(eng::Settings::getInstance().getInt("coinNum"), 55);
+
+    // The game launches once per process: a second SDL_main is refused in one line.
+    logLines.clear();
+    char name[] = "purrdash";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(SDL_main(1, argv), 1);
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_EQ(logLines[0].rfind("E main: SDL_main called again", 0), 0u) << logLines[0];
 }
 
 }  // namespace

@@ -12,15 +12,19 @@ if(TARGET test_host)
     string(REPLACE "/" "." HOST_PACKAGE "${host_package}")
     set(HOST_NAME ${host_name})
     set(host_java ${CMAKE_CURRENT_BINARY_DIR}/host-java/${PURR_HOST_CLASS_SLASHED}.java)
+    set(probe_java ${CMAKE_CURRENT_BINARY_DIR}/host-java/${host_package}/HostProbe.java)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/java/HostActivity.java.in ${host_java} @ONLY)
-    add_jar(purr_host_jar SOURCES ${host_java} OUTPUT_NAME purr_host)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/java/HostProbe.java.in ${probe_java} @ONLY)
+    add_jar(purr_host_jar SOURCES ${host_java} ${probe_java} OUTPUT_NAME purr_host)
     get_target_property(host_jar purr_host_jar JAR_FILE)
 
     set_property(TARGET test_host PROPERTY LINK_LIBRARIES purrdash_android JNI::JVM GTest::gtest GTest::gtest_main
                  ${CMAKE_DL_LIBS})
     target_include_directories(test_host PRIVATE ${JNI_INCLUDE_DIRS})
     target_compile_definitions(test_host PRIVATE PURR_HOST_JAR="${host_jar}"
-      PURR_ANDROID_LIBRARY="$<TARGET_FILE:purrdash_android>" PURR_HOST_CLASS="${PURR_HOST_CLASS_SLASHED}")
+      PURR_ANDROID_LIBRARY="$<TARGET_FILE:purrdash_android>" PURR_HOST_CLASS="${PURR_HOST_CLASS_SLASHED}"
+      PURR_PROBE_CLASS="${host_package}/HostProbe"
+      PURR_ACTIVITY_SOURCE="${CMAKE_SOURCE_DIR}/android/app/src/main/java/org/purrdash/HostActivity.java")
     add_dependencies(test_host purr_host_jar)
   else()
     # Without a JDK the binary would not link: leave it out of the build.

@@ -2,14 +2,18 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef __ANDROID__
 #include <alsa/asoundlib.h>
 #include <mpg123.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/platform/Platform.h"
 
 namespace eng {
 
@@ -21,11 +25,13 @@ float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
 
 int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
 
+#ifndef __ANDROID__
 // ALSA writes lines of its own on stderr when there is no sound card ("ALSA lib
 // confmisc.c:855:(parse_card) cannot find card '0'", eight of them); the game says
 // it in one line ("no audio device ...; sound is off"), so ALSA's are dropped. SDL
 // loads the same libasound, so the handler is the one it uses.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 bool endsWithMp3(const std::string& name) {
     if (name.size() < 4) return false;
@@ -40,6 +46,12 @@ bool endsWithMp3(const std::string& name) {
 // damaged file ("Note: Illegal Audio-MPEG-Header 0x... at offset 2139") and names no
 // file: a damaged one is therefore told here, by name, and never handed to it.
 std::string mp3Problem(const std::string& path) {
+#ifdef __ANDROID__
+    // A phone's SDL_mixer decodes MP3 without libmpg123, and the asset sits in the
+    // APK: its own load failure is the one line then.
+    (void)path;
+    return "";
+#else
     static const bool ready = mpg123_init() == MPG123_OK;   // a no-op in libmpg123 1.27 and later
     if (!ready) return "";
     int err = MPG123_OK;
@@ -66,15 +78,24 @@ std::string mp3Problem(const std::string& path) {
     }
     mpg123_delete(h);
     return problem;
+#endif
 }
 
 }  // namespace
+
+std::unique_ptr<Audio> createAudioDevice() {
+    auto audio = std::make_unique<SdlAudio>();
+    if (!audio->open()) return nullptr;   // it has said why
+    return audio;
+}
 
 SdlAudio::~SdlAudio() { close(); }
 
 bool SdlAudio::open(int channels) {
     if (open_) return true;
+#ifndef __ANDROID__
     snd_lib_error_set_handler(quietAlsa);
+#endif
     // A WAV cut short is told and plays nothing, as any damaged sound is (SDL would
     // play the part before the cut without a word).
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");

@@ -38,8 +38,14 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
         return nullptr;
     }
 
+#ifdef __ANDROID__
+    // A phone's window is its whole screen; the design area is stretched onto it.
+    const Uint32 flags = SDL_WINDOW_FULLSCREEN;
+#else
+    const Uint32 flags = SDL_WINDOW_RESIZABLE;
+#endif
     p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, SDL_WINDOW_RESIZABLE);
+                                  options.width, options.height, flags);
     if (!p->window_) {
         *whyNot = SDL_GetError();
         return nullptr;
@@ -124,7 +130,8 @@ KeyCode keyFor(SDL_Keycode key) {
 void SdlWindowPlatform::handle(const SDL_Event& e) {
     Director& director = Director::getInstance();
     switch (e.type) {
-        case SDL_QUIT: director.end(); break;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: director.end(); break;
         case SDL_APP_WILLENTERBACKGROUND: cancelTouches(); enterBackground(); break;
         case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
         case SDL_WINDOWEVENT:

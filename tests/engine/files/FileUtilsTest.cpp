@@ -145,6 +145,31 @@ TEST_F(FileUtilsTest, MissingFilesAndAMissingRoot) {
     EXPECT_EQ(lines_.size(), 1u) << "a missing root is reported once";
 }
 
+// Packaged assets (an APK's on Android) are opened by relative name through SDL, which
+// on the desktop reads from the working folder: the same lookup and reads as a root.
+TEST_F(FileUtilsTest, PackagedAssetsFollowTheSearchPathsByRelativeName) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root_);
+    files_.usePackagedAssets();
+    EXPECT_TRUE(files_.usesPackagedAssets());
+    EXPECT_EQ(files_.getAssetRoot(), "");
+    EXPECT_EQ(files_.fullPathFor("a.txt"), "music/a.txt");
+    EXPECT_EQ(files_.fullPathFor("only_img.txt"), "img/only_img.txt");
+    EXPECT_EQ(files_.fullPathFor("root_only.txt"), "root_only.txt");
+    EXPECT_EQ(files_.readText("sub/deep/x.txt"), "deep");
+    EXPECT_EQ(files_.readBytes("tip_2.png"), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0, 0x01, 0xff}));
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_FALSE(files_.readText("nope.png"));
+    EXPECT_FALSE(files_.readText("../outside/secret.txt"));
+    ASSERT_EQ(lines_.size(), 2u);
+    EXPECT_NE(lines_[0].find("\"nope.png\""), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[1].find("refused"), std::string::npos) << lines_[1];
+    files_.setAssetRoot(root_.string());
+    EXPECT_FALSE(files_.usesPackagedAssets());
+    EXPECT_EQ(files_.fullPathFor("a.txt"), (root_ / "music/a.txt").string());
+    fs::current_path(before);
+}
+
 TEST_F(FileUtilsTest, DataDirDefaultsAndIsCreatedOnDemand) {
     const std::string home = (base_ / "home").string();
     ScopedEnv homeEnv("HOME", home.c_str());

@@ -170,6 +170,36 @@ TEST_F(WindowTest, BackKeysFocusAndClosing) {
     EXPECT_TRUE(Director::getInstance().hasEnded());
 }
 
+// The activity's life cycle as SDL's Android port reports it: the same background and
+// foreground as a window's focus, and the end when the system terminates the app.
+TEST_F(WindowTest, AndroidLifeCycleEventsStopAndRestartTheFrames) {
+    listen();
+    platform_->pollEvents();
+    events_.clear();
+    SDL_Event e{};
+    push(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    push(e);
+    e.type = SDL_APP_DIDENTERBACKGROUND;   // nothing more to do
+    push(e);
+    pollAndStep();
+    EXPECT_FALSE(Director::getInstance().isAnimating());
+    e.type = SDL_APP_WILLENTERFOREGROUND;  // the surface is not back yet: still stopped
+    push(e);
+    platform_->pollEvents();
+    EXPECT_FALSE(Director::getInstance().isAnimating());
+    e.type = SDL_APP_DIDENTERFOREGROUND;
+    push(e);
+    platform_->pollEvents();
+    EXPECT_TRUE(Director::getInstance().isAnimating());
+    EXPECT_EQ(events_, (std::vector<std::string>{"background", "began 1 270,480", "cancelled 1 270,480",
+                                                 "foreground"}));
+    e.type = SDL_APP_TERMINATING;
+    push(e);
+    platform_->pollEvents();
+    EXPECT_TRUE(Director::getInstance().hasEnded());
+}
+
 // Every step is the frame interval; a stall reaches the game as kMaxStepsPerFrame of
 // them before one drawing, and the rest of it is dropped.
 TEST_F(WindowTest, RealTimeLoopStepsFixedAndDropsWhatAStallLeaves) {

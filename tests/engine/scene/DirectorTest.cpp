@@ -231,6 +231,29 @@ TEST_F(DirectorTest, RunOnMainLoopTakesCallbacksFromAnyThread) {
     EXPECT_EQ(keys, 1);
 }
 
+// The main loop's thread is the one that stepped or marked itself last; released, it
+// is none until the next step (a game whose thread has not started yet).
+TEST_F(DirectorTest, TheMainLoopThreadIsTheOneThatSteppedOrMarkedLast) {
+    auto onOtherThread = [&](auto fn) {
+        bool result = false;
+        std::thread([&] { result = fn(); }).join();
+        return result;
+    };
+    auto otherIsMain = [&] { return onOtherThread([&] { return director().isMainThread(); }); };
+    EXPECT_TRUE(director().isMainThread());
+    EXPECT_FALSE(otherIsMain());
+    director().releaseMainThread();
+    EXPECT_FALSE(director().isMainThread());
+    EXPECT_FALSE(otherIsMain());
+    step();
+    EXPECT_TRUE(director().isMainThread());
+    EXPECT_TRUE(onOtherThread([&] {
+        director().markMainThread();
+        return director().isMainThread();
+    }));
+    EXPECT_FALSE(director().isMainThread());
+}
+
 TEST_F(DirectorTest, ThePoolKeepsOnlyWhatSomeoneRetained) {
     RefPtr<Witness> kept(new Witness("kept", &log));
     kept->release();                       // the handle holds the only share now

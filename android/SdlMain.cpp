@@ -1,0 +1,9 @@
+// The entry point SDL calls: on Android SDLActivity starts a thread ("SDLThread") that
+// calls SDL_main of the library it names; the game runs there until it ends.
+#include <SDL.h>
+
+#include "android/Application.h"
+
+extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char* argv[]) {
+    return android_host::runGame(argc, argv);
+}

@@ -17,8 +17,8 @@
 //                           30-widget HUD of "GameLayer.csb" on top. Its counters: the
 //                           engine's drawing per frame (engine_ms), the floor's
 //                           (floor_ms: the same frame's draws issued straight to
-//                           SDL_Renderer, with no engine in between, in the form the
-//                           engine hands them over) and their ratio, timed in
+//                           SDL_Renderer, one call for each, as the renderer makes them,
+//                           with no engine in between) and their ratio, timed in
 //                           alternation in the same run.
 //                           With PURR_BENCH_SHOT=FILE it writes its frame there as PNG.
 // BM_RenderFloor            the floor alone
@@ -269,14 +269,17 @@ struct BusyRun {
     }
 };
 
-// Records the draws of one frame as the SDL geometry the renderer hands over for each.
-class DrawRecorder : public eng::Renderer {
+// Records the draws of one frame as the SDL calls the renderer makes for each:
+// triangles (SDL_RenderGeometry) and, on the software renderer, copies and fills.
+class DrawRecorder : public eng::Renderer, private eng::SdlRenderer::Sink {
 public:
     struct Draw {
-        SDL_Texture* texture;
-        SDL_BlendMode blend;
+        SDL_Texture* texture = nullptr;   // triangles
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
+        bool isCopy = false;
+        eng::SdlRenderer::Copy copy;
     };
     explicit DrawRecorder(eng::SdlRenderer& real) : real_(real) {}
     eng::Texture* createTexture(const std::string& p) override { return real_.createTexture(p); }
@@ -287,29 +290,49 @@ public:
     void beginFrame(eng::Color4B) override { draws.clear(); }
     void drawTriangles(eng::Texture* texture, const eng::Vertex* v, int n, const int* idx, int m,
                        eng::BlendMode blend) override {
-        Draw d{texture ? static_cast<SDL_Texture*>(texture->getHandle()) : nullptr,
-               blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, {}, {}};
         const bool indexed = idx && m > 0;
-        eng::SdlRenderer::appendGeometry(v, n, indexed ? idx : nullptr, indexed ? m : n - n % 3, real_.getMapping(),
-                                         real_.isSoftware(), d.vertices, d.indices);
-        draws.push_back(std::move(d));
+        router_.route(texture, v, n, indexed ? idx : nullptr, indexed ? m - m % 3 : n - n % 3, blend, real_, *this);
     }
     void endFrame() override {}
     std::vector<Draw> draws;
 
 private:
+    void triangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
+                   const int* indices, int indexCount) override {
+        Draw d;
+        d.texture = texture;
+        d.blend = blend;
+        d.vertices.assign(vertices, vertices + vertexCount);
+        d.indices.assign(indices, indices + indexCount);
+        draws.push_back(std::move(d));
+    }
+    void copy(const eng::SdlRenderer::Copy& c) override {
+        Draw d;
+        d.isCopy = true;
+        d.copy = c;
+        draws.push_back(std::move(d));
+    }
     eng::SdlRenderer& real_;
+    eng::SdlRenderer::Router router_;
 };
 
 // The floor: the recorded draws straight to SDL_Renderer, one call per draw.
-void drawFloor(SDL_Renderer* sdl, const std::vector<DrawRecorder::Draw>& draws) {
+void drawFloor(eng::SdlRenderer& renderer, const std::vector<DrawRecorder::Draw>& draws) {
+    SDL_Renderer* sdl = renderer.getSdlRenderer();
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
     for (const DrawRecorder::Draw& d : draws) {
-        if (d.texture)
+        if (d.isCopy) {
+            renderer.issue(d.copy);
+            continue;
+        }
+        if (d.texture) {
+            SDL_SetTextureColorMod(d.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(d.texture, 255);
             SDL_SetTextureBlendMode(d.texture, d.blend);
-        else
+        } else {
             SDL_SetRenderDrawBlendMode(sdl, d.blend);
+        }
         SDL_RenderGeometry(sdl, d.texture, d.vertices.data(), int(d.vertices.size()), d.indices.data(),
                            int(d.indices.size()));
     }
@@ -334,7 +357,7 @@ void BM_RenderBusyFrame(benchmark::State& state) {
 
     // The engine and the floor in alternation, so that both see the same machine.
     const auto draws = recordFrame(stage);
-    SDL_Renderer* sdl = stage.renderer().getSdlRenderer();
+    eng::SdlRenderer& sdl = stage.renderer();
     using Clock = std::chrono::steady_clock;
     Clock::duration engine{}, floor{};
     const int rounds = 200;
@@ -353,7 +376,7 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = engineMs / floorMs;
     state.counters["draws"] = double(draws.size());
-    state.counters["sdl_calls"] = double(stage.renderer().getGeometryCallsLastFrame());
+    state.counters["sdl_calls"] = double(stage.renderer().getSdlCallsLastFrame());
     state.counters["particles"] = double(run.bursts[0]->getParticleCount() + run.bursts[1]->getParticleCount());
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond);
@@ -363,7 +386,7 @@ void BM_RenderFloor(benchmark::State& state) {
     if (!stage.ok()) return;
     BusyRun run(stage);
     const auto draws = recordFrame(stage);
-    SDL_Renderer* sdl = stage.renderer().getSdlRenderer();
+    eng::SdlRenderer& sdl = stage.renderer();
     for (auto _ : state) drawFloor(sdl, draws);
     state.counters["draws"] = double(draws.size());
 }

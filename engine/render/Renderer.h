@@ -23,6 +23,9 @@ public:
     int getHeight() const { return height_; }
     const std::string& getPath() const { return path_; }
     void* getHandle() const { return handle_; }   // backend object (SDL_Texture*)
+    // Every pixel is fully opaque (a picture without an alpha channel): drawn at full
+    // opacity it covers what is under it, and a backend may copy it without blending.
+    bool isOpaque() const { return opaque_; }
 
 protected:
     friend class Renderer;
@@ -31,6 +34,7 @@ protected:
     int width_ = 0, height_ = 0;
     std::string path_;
     void* handle_ = nullptr;
+    bool opaque_ = false;
 };
 
 struct Vertex {

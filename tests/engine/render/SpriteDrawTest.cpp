@@ -243,6 +243,45 @@ TEST_F(RenderTest, AdditiveBlendingAddsAndNormalBlendingCovers) {
     }
 }
 
+// A picture with opaque, half-transparent and transparent parts over a blue ground,
+// drawn frame after frame: the software renderer copies it plainly at first and
+// from run-length encoded pixels later, stretched first when scaled, and snaps a
+// fractional position to whole pixels. Every frame must show the same blend.
+TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndBetweenPixels) {
+    // 40 x 20: red left quarter, half-transparent white next, transparent right half
+    writePng("parts.png", 40, 20, {{0, 0, 10, 20, kRed}, {10, 0, 10, 20, {255, 255, 255, 128}}});
+    writePng("ground.png", 200, 200, {{0, 0, 200, 200, kBlue}});
+    const Color4B halfWhite{128, 128, 255, 255};
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scale;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"at its size", {200, 200}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
+        {"between pixels", {200.4f, 199.7f}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
+        {"scaled twice", {200, 200}, 2, {{{165, 200}, kRed}, {{190, 200}, halfWhite}, {{220, 200}, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        Sprite* ground = Sprite::create("ground.png");
+        ground->setPosition(200, 200);
+        Sprite* s = Sprite::create("parts.png");
+        s->setPosition(c.position);
+        s->setScale(c.scale);
+        scene->addChild(ground);
+        scene->addChild(s);
+        for (int frame = 1; frame <= 6; ++frame) {
+            step();
+            for (const Probe& p : c.probes)
+                EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "frame " << frame << " at " << p.at.x;
+        }
+        scene->removeAllChildren();
+    }
+}
+
 // A run asks for the same picture over and over: one log line, nothing drawn, no crash.
 TEST_F(RenderTest, MissingPictureIsLoggedOnceAndDrawsNothing) {
     eng::Scene* scene = runScene();

@@ -1,5 +1,6 @@
-// The settings store: one set (a committed statement, no disk sync) and one flush
-// (a full checkpoint with a disk sync). Both on a store in a fresh temporary folder.
+// The settings store: one set (a committed statement, no disk sync), one trade (two
+// values in one transaction) and one flush (a full checkpoint with a disk sync). All
+// on a store in a fresh temporary folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -43,6 +44,23 @@ void BM_SettingsSet(benchmark::State& state) {
     state.counters["worst_us"] = worstSec * 1e6;
 }
 BENCHMARK(BM_SettingsSet)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The shop's trade: coins and a prop count in one transaction (Settings::setMany).
+void BM_SettingsTrade(benchmark::State& state) {
+    TempStore t;
+    int coins = 200 * 1000000, props = 1;
+    double worstSec = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        coins -= 200;
+        ++props;
+        t.store.setMany(eng::Settings::Batch().setInt("coinNum", coins).setInt("daoju_num_1", props));
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        worstSec = std::max(worstSec, took.count());
+    }
+    state.counters["worst_us"] = worstSec * 1e6;
+}
+BENCHMARK(BM_SettingsTrade)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SettingsFlush(benchmark::State& state) {
     TempStore t;

@@ -1,7 +1,9 @@
 #include "desktop/CommandLine.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "desktop/Numbers.h"
 #include "engine/base/Clock.h"
@@ -36,6 +38,10 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
                           host CALLBACK [N], screenshot FILE, dump FILE
   --record FILE         write this session's input as a script that replays it exactly
   --report-startup      print the time from process start to the first drawn frame
+  --autoplay            the game plays itself: it taps through the menus and plays every run
+                        (in a window the A key turns it on and off)
+  --frame-stats FILE    write each frame's update and draw time (microseconds) to FILE and
+                        print a summary at exit; headless runs then draw every frame
 
 The desktop host (it stands in for the Android activity):
   --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
@@ -60,6 +66,7 @@ Exit status: 0 the game ended; 2 a refused command line or script; 3 a script li
 bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error) {
     Options o;
     bool delayGiven = false;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -76,24 +83,29 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                                                        : "unexpected argument '" + name + "' (options start with --)";
             return false;
         }
-        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--help", "-h"};
-        bool isFlag = false;
+        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--autoplay", "--help",
+                                             "-h"};
+        static const char* const kValued[] = {
+            "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
+            "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward"};
+        bool isFlag = false, isValued = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
+        for (const char* v : kValued) isValued = isValued || name == v;
+        if (!isFlag && !isValued) {
+            *error = "unknown option '" + name + "' (see --help)";
+            return false;
+        }
+        // The second of two would win silently (a script's options pasted after others').
+        if (!given.insert(name == "-h" ? "--help" : name).second) {
+            *error = name + " is given twice";
+            return false;
+        }
         if (isFlag) {
             if (inlineValue) {
                 *error = name + " takes no value";
                 return false;
             }
         } else if (!inlineValue) {
-            static const char* const kValued[] = {
-                "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-                "--switch-delay", "--script", "--record", "--host-answer", "--host-ad2", "--host-reward"};
-            bool known = false;
-            for (const char* v : kValued) known = known || name == v;
-            if (!known) {
-                *error = "unknown option '" + name + "' (see --help)";
-                return false;
-            }
             if (i + 1 >= args.size()) {
                 *error = name + " needs a value";
                 return false;
@@ -108,6 +120,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
             if (value.empty()) return bad("needs a non-empty value");
             return true;
         };
+        // A whole number beyond an int says so; anything else gets `what`.
+        auto badInt = [&](const std::string& what) {
+            const std::string range = intRangeProblem(value);
+            return bad(range.empty() ? what : range);
+        };
 
         if (name == "--headless") {
             o.headless = true;
@@ -115,6 +132,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
             o.host.silent = true;
         } else if (name == "--report-startup") {
             o.reportStartup = true;
+        } else if (name == "--autoplay") {
+            o.autoplay = true;
         } else if (name == "--help" || name == "-h") {
             o.help = true;
         } else if (name == "--assets") {
@@ -132,16 +151,23 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--record") {
             if (!needText()) return false;
             o.record = value;
+        } else if (name == "--frame-stats") {
+            if (!needText()) return false;
+            o.frameStats = value;
         } else if (name == "--frames") {
-            if (!readCount(value, &o.frames) || o.frames == 0) return bad("needs a whole number of frames, 1 or more");
+            if (!readCount(value, &o.frames)) {
+                const std::string range = rangeProblem(value, 1, ULONG_MAX);
+                return bad(range.empty() ? "needs a whole number of frames, 1 or more" : range);
+            }
+            if (o.frames == 0) return bad("needs a whole number of frames, 1 or more");
         } else if (name == "--clock") {
             std::time_t t = 0;
             if (!eng::clock::parse(value.c_str(), &t)) return bad("needs a local date and time \"YYYY-MM-DD HH:MM:SS\"");
             o.clock = t;
         } else if (name == "--host-switch") {
-            if (!readInt(value, &o.host.hostSwitch)) return bad("needs a whole number");
+            if (!readInt(value, &o.host.hostSwitch)) return badInt("needs a whole number");
         } else if (name == "--self-switch") {
-            if (!readInt(value, &o.host.selfSwitch)) return bad("needs a whole number");
+            if (!readInt(value, &o.host.selfSwitch)) return badInt("needs a whole number");
         } else if (name == "--switch-delay") {
             if (!readSeconds(value, &o.host.switchDelaySeconds)) return bad("needs seconds, 0 or more");
             delayGiven = true;
@@ -165,7 +191,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                 return bad("needs revive or close");
             }
         } else if (name == "--host-reward") {
-            if (!readInt(value, &o.host.reward)) return bad("needs a whole number of coins");
+            if (!readInt(value, &o.host.reward)) return badInt("needs a whole number of coins");
         } else {
             *error = "unknown option '" + name + "' (see --help)";
             return false;

@@ -21,7 +21,9 @@ struct Options {
     bool hostAnswerGiven = false;       // --host-answer on the command line
     std::string script;
     std::string record;
+    std::string frameStats;             // --frame-stats: one line per frame, a summary at exit
     bool reportStartup = false;
+    bool autoplay = false;              // the game plays itself (Autoplay.h)
     bool help = false;
 };
 

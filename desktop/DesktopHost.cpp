@@ -133,8 +133,12 @@ void DesktopHost::call(const std::string& method) {
             answerSwitches();
         }
     } else if (method == "exitGame") {
-        ENG_LOGI(kTag, "exitGame: callExit");
-        send("callExit");
+        if (config_.askBeforeExit) {
+            askToExit();
+        } else {
+            ENG_LOGI(kTag, "exitGame: callExit");
+            send("callExit");
+        }
     } else if (const char* what = placeholderFor(method)) {
         ENG_LOGI(kTag, "%s [placeholder: %s]", method.c_str(), what);
     } else if (blocks(method) && method != "showInstl") {
@@ -178,6 +182,23 @@ void DesktopHost::block(const std::string& method) {
     if (pending_.size() == 1) show();
 }
 
+void DesktopHost::askToExit() {
+    for (const Request& r : pending_) {
+        if (r.method != "exitGame") continue;
+        // The game asks twice for one press of the back key (two listeners hear it): only
+        // a press in a later frame, with the question on screen, is the player's answer.
+        if (&r == &pending_.front() && r.shown && r.shownAt < eng::Director::getInstance().getFrameCount()) {
+            ENG_LOGI(kTag, "exitGame again: quit [placeholder]: callExit");
+            finishExit(true);
+        }
+        return;
+    }
+    ENG_LOGI(kTag, "exitGame [placeholder: asks whether to quit; Quit or the back key again sends callExit, "
+             "a tap elsewhere goes on]");
+    pending_.push_back(Request{"exitGame", kAutoAnswerFrames});
+    if (pending_.size() == 1) show();
+}
+
 std::string DesktopHost::getShowing() const {
     return pending_.empty() ? std::string() : pending_.front().method;
 }
@@ -192,36 +213,77 @@ void DesktopHost::show() {
         if (overlay_->getParent()) overlay_->removeFromParent();
         overlay_.reset();
     }
-    const std::string& method = pending_.front().method;
+    Request& front = pending_.front();
+    if (!front.shown) {
+        front.shown = true;
+        front.shownAt = eng::Director::getInstance().getFrameCount();
+    }
+    const std::string& method = front.method;
+    const bool exitQuestion = method == "exitGame";
     const eng::Size screen = eng::Director::getInstance().getVisibleSize();
     eng::LayerColor* veil = eng::LayerColor::create(eng::Color4B{0, 0, 0, 170}, screen.width, screen.height);
     veil->setName(kOverlayName);
     veil->setCascadeOpacityEnabled(false);   // the veil is see-through, the box on it is not
 
-    const float boxW = 460, boxH = 250;
+    const float boxW = 460, boxH = exitQuestion ? 330 : 250;
     eng::LayerColor* box = eng::LayerColor::create(eng::Color4B{48, 40, 72, 255}, boxW, boxH);
+    box->setName("box");
     box->setPosition((screen.width - boxW) / 2, (screen.height - boxH) / 2);
     veil->addChild(box);
-    const std::string lines[] = {
-        "HOST PLACEHOLDER",
-        titleFor(method),
-        "sends " + describeAnswer(method),
-        config_.answer == HostAnswer::Tap ? "tap to close" : "closes by itself in 0.5 s",
+    // A line of text centred at (x, y) of `parent` (the box when null).
+    auto line = [box](eng::Node* parent, const std::string& text, bool bold, float size, eng::Color3B colour, float x,
+                      float y) {
+        eng::Text* t = eng::Text::create(text, bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", size);
+        t->setTextColor(colour);
+        t->setPosition(x, y);
+        (parent ? parent : box)->addChild(t);
     };
-    const float sizes[] = {30, 26, 18, 18};
-    const eng::Color3B colours[] = {{255, 210, 64}, {255, 255, 255}, {200, 200, 220}, {160, 220, 160}};
-    for (int i = 0; i < 4; ++i) {
-        eng::Text* text = eng::Text::create(lines[i], i == 0 ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf", sizes[i]);
-        text->setTextColor(colours[i]);
-        text->setPosition(boxW / 2, boxH - 45 - i * 52.0f);
-        box->addChild(text);
+    const eng::Color3B yellow{255, 210, 64}, white{255, 255, 255}, grey{200, 200, 220}, green{160, 220, 160};
+    if (exitQuestion) {
+        line(nullptr, "HOST PLACEHOLDER", true, 30, yellow, boxW / 2, boxH - 45);
+        line(nullptr, "Quit Purrdash?", false, 26, white, boxW / 2, boxH - 97);
+        line(nullptr, "exitGame: the host asks before it sends callExit", false, 16, grey, boxW / 2, boxH - 145);
+        line(nullptr, "the back key again quits too", false, 16, grey, boxW / 2, boxH - 172);
+        // Two buttons: the left one quits, the right one (and any tap off both) goes on.
+        const float buttonW = 180, buttonH = 64, gap = 20, y = 30;
+        const struct {
+            const char* name;
+            const char* caption;
+            eng::Color4B fill;
+            float x;
+        } kButtons[] = {{"quit", "Quit", {196, 72, 64, 255}, (boxW - gap) / 2 - buttonW},
+                        {"goOn", "Keep playing", {64, 150, 96, 255}, (boxW + gap) / 2}};
+        for (const auto& b : kButtons) {
+            eng::LayerColor* button = eng::LayerColor::create(b.fill, buttonW, buttonH);
+            button->setName(b.name);
+            button->setPosition(b.x, y);
+            box->addChild(button);
+            line(button, b.caption, true, 22, white, buttonW / 2, buttonH / 2);
+        }
+    } else {
+        const std::string lines[] = {
+            "HOST PLACEHOLDER",
+            titleFor(method),
+            "sends " + describeAnswer(method),
+            config_.answer == HostAnswer::Tap ? "tap to close" : "closes by itself in 0.5 s",
+        };
+        const float sizes[] = {30, 26, 18, 18};
+        const eng::Color3B colours[] = {yellow, white, grey, green};
+        for (int i = 0; i < 4; ++i) line(nullptr, lines[i], i == 0, sizes[i], colours[i], boxW / 2, boxH - 45 - i * 52.0f);
     }
 
     // Every touch stops here, as on a phone where the ad covers the game.
     eng::TouchListener* touch = eng::TouchListener::create();
     touch->setSwallowTouches(true);
     touch->onTouchBegan = [](eng::Touch*) { return true; };
-    if (config_.answer == HostAnswer::Tap) {
+    if (exitQuestion) {
+        eng::Node* quit = box->getChildByName("quit");
+        touch->onTouchEnded = [this, quit](eng::Touch* t) {
+            const eng::Vec2 local = quit->convertToNodeSpace(t->location);
+            const eng::Size size = quit->getContentSize();
+            finishExit(local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height);
+        };
+    } else if (config_.answer == HostAnswer::Tap) {
         touch->onTouchEnded = [this](eng::Touch*) { finishFront(); };
     }
     scene->addChild(veil, kOverlayZ);
@@ -229,14 +291,30 @@ void DesktopHost::show() {
     overlay_ = veil;
 }
 
+void DesktopHost::takeOverlayOff() {
+    if (!overlay_) return;
+    overlay_->removeFromParent();
+    overlay_.reset();
+}
+
+void DesktopHost::finishExit(bool quit) {
+    if (pending_.empty() || pending_.front().method != "exitGame") return;
+    pending_.pop_front();
+    takeOverlayOff();
+    if (quit) {
+        ENG_LOGI(kTag, "exitGame ended [placeholder]: quit, callExit");
+        send("callExit");
+        return;
+    }
+    ENG_LOGI(kTag, "exitGame ended [placeholder]: the player goes on");
+    if (!pending_.empty()) show();
+}
+
 void DesktopHost::finishFront() {
     if (pending_.empty()) return;
     const std::string method = pending_.front().method;
     pending_.pop_front();
-    if (overlay_) {
-        overlay_->removeFromParent();
-        overlay_.reset();
-    }
+    takeOverlayOff();
     ENG_LOGI(kTag, "%s ended [placeholder]: %s", method.c_str(), describeAnswer(method).c_str());
     if (method == "playVideo") {
         send("reward", config_.reward);
@@ -262,7 +340,9 @@ void DesktopHost::tick() {
         }
     }
     if (pending_.empty()) return;
-    if (config_.answer == HostAnswer::Auto && --pending_.front().framesLeft <= 0) {
+    // The quit question waits for the player, whatever the ads do.
+    if (config_.answer == HostAnswer::Auto && pending_.front().method != "exitGame" &&
+        --pending_.front().framesLeft <= 0) {
         finishFront();
         return;
     }

@@ -4,7 +4,11 @@
 // - "startGetSwitch": answers getSwitch and getSelfSwitch with the configured values,
 //   at once (inside the call, in time for the first main menu), after a delay counted
 //   in frames of the frame interval, or never (silent).
-// - "exitGame": callExit, so the application ends after this frame.
+// - "exitGame": with askBeforeExit (a window that no script drives), what a phone's
+//   host activity does: a placeholder asking whether to quit; its Quit button, or the
+//   back key again, sends callExit; a tap anywhere else closes it and play goes on.
+//   Otherwise (headless, scripted and recorded runs) callExit at once, so that scripts
+//   stay deterministic. Either way the application ends after the frame of callExit.
 // - Banner, gift and death panels, tip: one log line each (a placeholder).
 // - The ones that block on a phone (interstitial, rewarded video, ad panels 1 and 2):
 //   a log line and a small overlay on top of the running scene that takes every
@@ -41,6 +45,7 @@ struct HostConfig {
     HostAnswer answer = HostAnswer::Tap;
     Ad2Answer ad2 = Ad2Answer::Revive;
     int reward = 50;                    // coins of reward(n) after a video or ad 1
+    bool askBeforeExit = false;         // "exitGame" asks the player first (a window without a script)
 };
 
 // An automatic answer comes this many frames after its overlay showed (0.5 s at 60 fps).
@@ -82,18 +87,24 @@ public:
     using AnswerSink = std::function<void(const std::string& callback, int value)>;
     void setAnswerSink(AnswerSink sink);
 
-    // The overlay's node name in the running scene.
+    // The overlay's node name in the running scene; the quit question's two buttons
+    // are its nodes "box/quit" and "box/goOn".
     static constexpr const char* kOverlayName = "HostOverlay";
 
 private:
     struct Request {
         std::string method;
         int framesLeft = kAutoAnswerFrames;
+        unsigned long shownAt = 0;      // the frame its overlay first showed in
+        bool shown = false;
     };
     void answerSwitches();
     void block(const std::string& method);
+    void askToExit();
     void show();                        // the front request's overlay onto the running scene
     void finishFront();                 // answers the front request and takes its overlay off
+    void finishExit(bool quit);         // the quit question answered: callExit, or play goes on
+    void takeOverlayOff();
     void send(const std::string& callback, int value = 0);
     std::string describeAnswer(const std::string& method) const;
 

@@ -26,7 +26,7 @@ void Recorder::comment(const std::string& text) {
 void Recorder::write(const ScriptEvent& event) {
     if (!file_) return;
     const std::string line = formatScriptEvent(event);
-    lines_.push_back(line);
+    ++lineCount_;
     std::fprintf(file_, "%s\n", line.c_str());
     std::fflush(file_);
 }

@@ -3,7 +3,8 @@
 // "tap", else "down", "move", "up", "cancel"), the back key, and the host callbacks a
 // script sent. The host's own answers are not written: a replay with the same host
 // options makes them again, at the same frames. Each line is written as it happens,
-// so a crash keeps what came before it.
+// so a crash keeps what came before it, and none is kept in memory: a session of any
+// length holds one pending press at most.
 #pragma once
 
 #include <cstdio>
@@ -33,7 +34,7 @@ public:
     // Writes what is held back and the closing comments; the file is complete.
     void close(const std::vector<std::string>& footer);
 
-    const std::vector<std::string>& lines() const { return lines_; }   // the event lines written
+    unsigned long getLineCount() const { return lineCount_; }   // event lines written
 
 private:
     void flushHeld();
@@ -42,5 +43,5 @@ private:
 
     std::FILE* file_ = nullptr;
     std::optional<ScriptEvent> held_;   // a press waiting for a release in the same frame
-    std::vector<std::string> lines_;
+    unsigned long lineCount_ = 0;
 };

@@ -7,10 +7,18 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/armature/Armature.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
+#include "game/actors/BaseSprite.h"
+#include "game/actors/CatSprite.h"
+#include "game/actors/MapSprite.h"
+#include "game/actors/PropNode.h"
+#include "game/actors/SpriteManager.h"
+#include "game/app/MainScene.h"
+#include "game/run/GameLayer.h"
 
 namespace {
 
@@ -32,6 +40,145 @@ void string(Writer& w, const char* key, const std::string& v) {
     w.String(v.c_str(), static_cast<rapidjson::SizeType>(v.size()));
 }
 
+void flag(Writer& w, const char* key, bool v) {
+    w.Key(key);
+    w.Bool(v);
+}
+
+void integer(Writer& w, const char* key, long long v) {
+    w.Key(key);
+    w.Int64(v);
+}
+
+const char* deathRouteName(GameLayer::DeathRoute route) {
+    switch (route) {
+        case GameLayer::DeathRoute::None: return "none";
+        case GameLayer::DeathRoute::Offer: return "offer";
+        case GameLayer::DeathRoute::Dialog: return "dialog";
+        case GameLayer::DeathRoute::Gift: return "gift";
+    }
+    return "none";
+}
+
+void trackObject(Writer& w, const BaseSprite* s, bool withChunk) {
+    w.StartObject();
+    if (withChunk) {
+        const auto* chunk = dynamic_cast<const MapSprite*>(s->getParent());
+        integer(w, "map", chunk ? chunk->getMapId() : 0);
+    }
+    integer(w, "id", s->getPlacementId());
+    integer(w, "type", const_cast<BaseSprite*>(s)->getSpriteType());
+    number(w, "x", s->getPos().x);
+    number(w, "y", s->getPos().y);
+    flag(w, "destroyed", s->isDestroyed());
+    w.EndObject();
+}
+
+// What the run is doing, beside its nodes: the numbers of the run, the cat, the live
+// chunks with their objects, the collision registry, the prop slots and the dialogs
+// open over it (README, "The run in a dump").
+void runState(Writer& w, const GameLayer& run) {
+    w.Key("run");
+    w.StartObject();
+    integer(w, "distance", run.getDistance());
+    integer(w, "score", run.getScore());
+    number(w, "speed", run.getSpeed());
+    number(w, "speedFactor", run.getSpeedFactor());
+    integer(w, "nextMapId", run.getNextMapId());
+    integer(w, "level", run.getLevel());
+    integer(w, "combo", run.getComboCount());
+    integer(w, "coinFactor", run.getCoinFactor());
+    w.Key("props");
+    w.StartObject();
+    for (int id = 1; id <= 4; ++id) flag(w, std::to_string(id).c_str(), run.isPropActive(id));
+    w.EndObject();
+    flag(w, "paused", run.isPaused());
+    flag(w, "over", run.isOver());
+    string(w, "death", deathRouteName(run.getDeathRoute()));
+    flag(w, "tianPending", run.isTianPending());
+    integer(w, "teachPage", run.getTeachPage());
+    flag(w, "music", run.isMusicOn());
+
+    if (const CatSprite* cat = run.getCat()) {
+        w.Key("cat");
+        w.StartObject();
+        number(w, "x", cat->getPositionX());
+        number(w, "y", cat->getPositionY());
+        integer(w, "direction", cat->getDirection());
+        flag(w, "jumping", cat->isJumping());
+        flag(w, "canJump", cat->getCanJump());
+        flag(w, "helmet", cat->getIsUseToukui());
+        flag(w, "windmill", cat->getIsUseFengChe());
+        flag(w, "invincible", cat->getIsWuDi());
+        const eng::Armature* look = cat->getArmature();
+        integer(w, "animation", look ? look->getCurrentAnimation() : -1);
+        w.EndObject();
+    }
+
+    w.Key("chunks");
+    w.StartArray();
+    for (const MapSprite* chunk : {run.getChunkA(), run.getChunkB()}) {
+        if (!chunk) continue;
+        w.StartObject();
+        integer(w, "mapId", chunk->getMapId());
+        number(w, "y", chunk->getPositionY());
+        w.Key("objects");
+        w.StartArray();
+        for (const eng::Node* child : chunk->getChildren()) {
+            if (const auto* s = dynamic_cast<const BaseSprite*>(child)) trackObject(w, s, false);
+        }
+        w.EndArray();
+        w.EndObject();
+    }
+    w.EndArray();
+
+    // The registry serves one run at a time: its lists are shown with that run only.
+    const SpriteManager* registry = SpriteManager::getInstance();
+    if (registry->getGameLayer() == &run) {
+        w.Key("registry");
+        w.StartObject();
+        integer(w, "pending", static_cast<long long>(registry->getPending().size()));
+        integer(w, "active", static_cast<long long>(registry->getActive().size()));
+        w.Key("activeObjects");
+        w.StartArray();
+        for (const eng::RefPtr<BaseSprite>& s : registry->getActive()) trackObject(w, s.get(), true);
+        w.EndArray();
+        w.EndObject();
+    }
+
+    w.Key("slots");
+    w.StartArray();
+    for (const eng::RefPtr<PropNode>& slot : run.getPropSlots()) {
+        w.StartObject();
+        integer(w, "prop", slot->getPropId());
+        integer(w, "row", slot->getPosIndex());
+        number(w, "remaining", slot->getPropId() ? slot->getRemainingTime() : 0.0f);
+        w.EndObject();
+    }
+    w.EndArray();
+
+    // The layers above the run on the root scene: its dialogs, by name.
+    w.Key("dialogs");
+    w.StartArray();
+    if (const eng::Node* root = run.getParent()) {
+        bool above = false;
+        for (const eng::Node* layer : root->getChildren()) {
+            if (above) w.String(layer->getName().c_str());
+            above = above || layer == &run;
+        }
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+// The widget's own test for a touch (Widget::onTouchBegan), made at its centre: it
+// takes touches, is enabled, it and every ancestor are visible, and it covers the
+// point (a dialog still scaled to nothing, before its pop-in, covers none).
+bool takesTouchesNow(const eng::Widget* widget) {
+    return widget->isTouchEnabled() && widget->isEnabled() && widget->isVisibleInTree() &&
+           widget->hitTest(worldCentre(widget));
+}
+
 void node(Writer& w, const eng::Node* n) {
     const auto* widget = dynamic_cast<const eng::Widget*>(n);
     w.StartObject();
@@ -40,7 +187,7 @@ void node(Writer& w, const eng::Node* n) {
     w.Key("visible");
     w.Bool(n->isVisible());
     w.Key("touchable");
-    w.Bool(widget && widget->isTouchEnabled() && widget->isEnabled());
+    w.Bool(widget && takesTouchesNow(widget));
     number(w, "x", n->getPositionX());
     number(w, "y", n->getPositionY());
     number(w, "width", n->getContentSize().width);
@@ -55,6 +202,7 @@ void node(Writer& w, const eng::Node* n) {
     } else if (const auto* sprite = dynamic_cast<const eng::Sprite*>(n)) {
         if (!sprite->getPictureName().empty()) string(w, "picture", sprite->getPictureName());
     }
+    if (const auto* run = dynamic_cast<const GameLayer*>(n)) runState(w, *run);
     w.Key("children");
     w.StartArray();
     for (const eng::Node* child : n->getChildren()) node(w, child);

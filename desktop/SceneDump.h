@@ -6,8 +6,9 @@
 //                "opacity": 255, "children": [ ... ] } }
 //
 // Every node has those keys (position and size in its parent's design units, numbers
-// to three decimals; "touchable": a widget that takes touches now, touch-enabled and
-// enabled; false for other nodes), in drawing order. Sprites and widgets that show a
+// to three decimals; "touchable": a touch at the widget's centre would reach it now,
+// as the widget itself decides: touch-enabled, enabled, it and all its ancestors
+// visible, not scaled to nothing; false for other nodes), in drawing order. Sprites and widgets that show a
 // picture add "picture"; labels, texts and titled buttons add "text".
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "desktop/Script.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +80,8 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
             return verb + " needs X Y, two numbers in design units";
         }
         if (args >= 3 && (!readInt(t[4], &e->touchId) || e->touchId < 0)) {
-            return verb + ": touch id '" + t[4] + "' is not a non-negative whole number";
+            const std::string range = t[4][0] == '-' ? "" : intRangeProblem(t[4]);
+            return verb + ": touch id '" + t[4] + "' is " + (range.empty() ? "not a non-negative whole number" : range);
         }
         if (args > 3) return extra(3);
         return "";
@@ -114,7 +117,10 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
         }
         if (takesInt) {
             if (args < 2) return "host " + e->text + " needs a whole number N";
-            if (!readInt(t[3], &e->value)) return "host " + e->text + ": '" + t[3] + "' is not a whole number";
+            if (!readInt(t[3], &e->value)) {
+                const std::string range = intRangeProblem(t[3]);
+                return "host " + e->text + ": '" + t[3] + "' is " + (range.empty() ? "not a whole number" : range);
+            }
             if (args > 2) return extra(2);
         } else if (args > 1) {
             return "host " + e->text + " takes no value, but got '" + t[3] + "'";
@@ -141,7 +147,9 @@ std::string number(float v) {
 
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>* events,
                  std::vector<std::string>* errors) {
-    std::istringstream in(text);
+    // An editor's UTF-8 byte-order mark is no part of the first line.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int lineNo = 0;
     unsigned long lastFrame = 0;
@@ -159,8 +167,13 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
         ScriptEvent e;
         e.line = lineNo;
         if (!readCount(t[0], &e.frame) || e.frame > kMaxFrame) {
-            refuse("'" + t[0] + "' is not a frame number (a whole number from 0 to " + std::to_string(kMaxFrame) +
-                   "), as in \"240 tap 270 480\"");
+            const std::string range = rangeProblem(t[0], 0, kMaxFrame);
+            if (!range.empty()) {
+                refuse("frame " + t[0] + " is " + range);
+            } else {
+                refuse("'" + t[0] + "' is not a frame number (a whole number from 0 to " + std::to_string(kMaxFrame) +
+                       "), as in \"240 tap 270 480\"");
+            }
             continue;
         }
         if (t.size() < 2) {
@@ -185,6 +198,12 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
 }
 
 bool loadScript(const std::string& path, std::vector<ScriptEvent>* events, std::vector<std::string>* errors) {
+    // A folder opens as a file that reads as nothing: an empty script that runs.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errors->push_back(path + ": is a folder, not a script");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors->push_back(path + ": the script can't be read");

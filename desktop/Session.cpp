@@ -1,15 +1,21 @@
 #include "desktop/Session.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
+#include "desktop/Autoplay.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/FrameStats.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
@@ -42,11 +48,37 @@ std::string executablePath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// "YYYY-MM-DD HH:MM:SS", as --clock reads it: the year always with four digits
+// (strftime's %Y writes the year 999 as "999").
 std::string formatLocal(std::time_t t) {
     std::tm local{};
-    char buf[32] = "";
-    if (localtime_r(&t, &local)) std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    char buf[64] = "";
+    if (localtime_r(&t, &local)) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    }
     return buf;
+}
+
+// A path that means the same from any folder, as the replay command is run from anywhere.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// What keeps a file the command line names from being written, in a few words ("" if
+// nothing does). The file is tried for real (as root, permissions say little), and one
+// that this made is removed again.
+std::string cantWrite(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return std::string("can't be written (") + std::strerror(errno) + ")";
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return "";
 }
 
 std::string quoted(const std::string& s) {
@@ -59,7 +91,7 @@ std::string quoted(const std::string& s) {
 // The options that shape the run, as a command line that replays a recorded script.
 std::string replayCommand(const Options& o, std::time_t clockStart, const std::string& script) {
     std::string cmd = quoted(executablePath()) + " --headless";
-    if (!o.assetsDir.empty()) cmd += " --assets " + quoted(o.assetsDir);
+    if (!o.assetsDir.empty()) cmd += " --assets " + quoted(absolute(o.assetsDir));
     cmd += " --clock " + quoted(formatLocal(clockStart));
     cmd += " --host-switch " + std::to_string(o.host.hostSwitch);
     cmd += " --self-switch " + std::to_string(o.host.selfSwitch);
@@ -74,7 +106,7 @@ std::string replayCommand(const Options& o, std::time_t clockStart, const std::s
     cmd += std::string(" --host-answer ") + answers[static_cast<int>(o.host.answer)];
     cmd += std::string(" --host-ad2 ") + (o.host.ad2 == Ad2Answer::Revive ? "revive" : "close");
     cmd += " --host-reward " + std::to_string(o.host.reward);
-    cmd += " --script " + quoted(script);
+    cmd += " --script " + quoted(absolute(script));
     return cmd;
 }
 
@@ -117,7 +149,12 @@ void reportStartup() {
 std::string defaultAssetsDir() {
     const std::string exe = executablePath();
     const std::size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/assets";
+    const std::string beside = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/assets";
+#ifdef PURR_OTHER_ASSETS
+    // build-asan/ packages no assets: it plays those of build/, as its tests use them.
+    if (!isFolder(beside) && isFolder(PURR_OTHER_ASSETS)) return PURR_OTHER_ASSETS;
+#endif
+    return beside;
 }
 
 int runSession(Options o) {
@@ -128,6 +165,18 @@ int runSession(Options o) {
         std::fprintf(stderr, "purrdash: --assets '%s' is not a folder%s\n", o.assetsDir.c_str(),
                      assetsGiven.empty() ? " (the default beside the executable: build the assets first)" : "");
         return 2;
+    }
+    // Files the run writes: a folder or a file that can't be made is refused now, not
+    // after the run.
+    for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
+                                       {"--record", o.record},
+                                       {"--frame-stats", o.frameStats}}) {
+        if (path.empty()) continue;
+        const std::string why = cantWrite(path);
+        if (!why.empty()) {
+            std::fprintf(stderr, "purrdash: %s '%s' %s\n", option, path.c_str(), why.c_str());
+            return 2;
+        }
     }
     std::vector<ScriptEvent> events;
     if (!o.script.empty()) {
@@ -143,17 +192,27 @@ int runSession(Options o) {
     files.setAssetRoot(o.assetsDir);
     files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir() : o.dataDir);
 
-    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless});
+    std::string noWindow;
+    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless}, &noWindow);
     if (!platform) {
-        std::fprintf(stderr, "purrdash: neither a window nor an offscreen surface could be made\n");
+        if (o.headless) {
+            std::fprintf(stderr, "purrdash: not even an offscreen surface could be made\n");
+        } else {
+            // Without a window nobody would see the game: say so rather than run it unseen.
+            std::fprintf(stderr,
+                         "purrdash: no display to open a window on (%s); to run without one, add --headless "
+                         "(with --frames, --script or --screenshot to see what it did)\n",
+                         noWindow.c_str());
+        }
         return 1;
     }
     const bool headless = platform->isHeadless();
     const bool scripted = !o.script.empty() || !o.record.empty();
     if (!o.hostAnswerGiven) o.host.answer = headless || !o.script.empty() ? HostAnswer::Auto : HostAnswer::Tap;
-    // Frames and the clock that the replay of this run will see.
+    // A player at a window is asked before the game quits; a script gets its answer at once.
+    o.host.askBeforeExit = !headless && !scripted;
+    // The clock that the replay of this run will see follows the frames.
     const bool frameClock = headless || scripted;
-    platform->setFixedStep(scripted);
     const std::time_t clockStart = o.clock ? *o.clock : std::time(nullptr);
     if (frameClock) {
         eng::clock::setFixed(clockStart);
@@ -176,6 +235,18 @@ int runSession(Options o) {
             std::fprintf(stderr, "purrdash: %s\n", error.c_str());
             return 2;
         }
+    }
+
+    FrameStats stats;
+    if (!o.frameStats.empty()) {
+        std::string error;
+        if (!stats.open(o.frameStats, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", error.c_str());
+            return 2;
+        }
+        // The drawing is half of what is measured: a headless run draws every frame then.
+        platform->setDrawEveryFrame(true);
+        platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
     }
 
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
@@ -204,7 +275,29 @@ int runSession(Options o) {
             [&](unsigned long frame, const std::string& callback, int value) { recorder.host(frame, callback, value); });
     }
 
+    // In a window that no script drives, the A key hands the game to the autoplay and
+    // takes it back (it starts on with --autoplay).
+    std::unique_ptr<Autoplay> autoplay;
+    const bool autoplayKey = !headless && !scripted;
+    if (o.autoplay || autoplayKey) {
+        autoplay = std::make_unique<Autoplay>();
+        autoplay->setEnabled(o.autoplay);
+    }
+    if (autoplayKey) {
+        director.setInputObservers(nullptr, [&autoplay](eng::KeyCode code, bool pressed) {
+            if (code != eng::KeyCode::A || !pressed) return;
+            autoplay->setEnabled(!autoplay->isEnabled());
+            ENG_LOGI("autoplay", "%s", autoplay->isEnabled() ? "on (A hands the game back)" : "off");
+        });
+    }
+
     bool reported = false;
+    // The first frame, drawn: a headless run draws on demand, and this is a demand.
+    auto reportFirstFrame = [&] {
+        if (!director.isDrawn()) director.draw();
+        reportStartup();
+        reported = true;
+    };
     bool hooked = false;
     unsigned long hookedFrame = 0, clockFrame = 0;
     platform->runLoop(o.frames, [&](unsigned long) {
@@ -212,25 +305,33 @@ int runSession(Options o) {
         if (hooked && frame == hookedFrame) return;   // a frame that was not stepped
         hooked = true;
         hookedFrame = frame;
-        if (frame >= 1 && o.reportStartup && !reported) {
-            reportStartup();
-            reported = true;
-        }
+        if (frame >= 1 && o.reportStartup && !reported) reportFirstFrame();
         if (frameClock) {
             eng::clock::advance(static_cast<double>(frame - clockFrame) * director.getAnimationInterval());
             clockFrame = frame;
         }
         host.tick();
+        if (autoplay) autoplay->beforeFrame(frame);
         runner.runFrame(frame);
     });
     const unsigned long framesRun = director.getFrameCount();
-    if (o.reportStartup && !reported && framesRun >= 1) reportStartup();
+    if (o.reportStartup && !reported && framesRun >= 1) reportFirstFrame();
+
+    if (autoplay && (o.autoplay || autoplay->getStats().runs > 0)) std::printf("%s\n", autoplay->summary().c_str());
 
     int status = 0;
     if (!o.screenshot.empty() && !platform->saveScreenshot(o.screenshot)) status = 3;
     if (runner.getFailures() > 0) status = 3;
     if (runner.getRemaining() > 0) {
-        ENG_LOGI("script", "%zu events after the last frame (%lu) were not run", runner.getRemaining(), framesRun);
+        const std::size_t left = runner.getRemaining();
+        ENG_LOGI("script", "%zu %s after the last frame (%lu) %s not run", left, left == 1 ? "event" : "events",
+                 framesRun, left == 1 ? "was" : "were");
+    }
+    if (stats.isOpen()) {
+        platform->setFrameObserver(nullptr);
+        stats.close();
+        std::printf("%s (%s)\n", stats.summary().c_str(), o.frameStats.c_str());
+        std::fflush(stdout);
     }
     if (recorder.isOpen()) {
         recorder.close({"ended after " + std::to_string(framesRun) + " frames; to stop the replay there too:",

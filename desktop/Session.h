@@ -16,5 +16,6 @@
 // The exit status (see usageText): 0, 1, 2 or 3.
 int runSession(Options options);
 
-// <folder of the running executable>/assets.
+// <folder of the running executable>/assets; for a build without assets of its own
+// (build-asan), the packaged assets it was configured with (build/assets).
 std::string defaultAssetsDir();

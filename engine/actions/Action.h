@@ -56,6 +56,7 @@ private:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
+    double getElapsed() const { return elapsed_; }   // seconds stepped since its start
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;

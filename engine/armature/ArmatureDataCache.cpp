@@ -228,18 +228,18 @@ std::shared_ptr<ArmatureData> ArmatureDataCache::parse(const std::string& conten
     // Iterative parsing: nesting depth cannot exhaust the stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (doc.HasParseError()) {
-        ENG_LOGE(kTag, "%s: not JSON: %s at offset %zu", where.c_str(),
+        ENG_LOGW(kTag, "%s: not JSON: %s at offset %zu", where.c_str(),
                  rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
         return nullptr;
     }
     const Json& top = doc;   // read through the const view (clang: no ambiguous reversed ==)
     if (!top.IsObject()) {
-        ENG_LOGE(kTag, "%s: the top level is not an object", where.c_str());
+        ENG_LOGW(kTag, "%s: the top level is not an object", where.c_str());
         return nullptr;
     }
     auto bones = top.FindMember("bones");
     if (bones == top.MemberEnd() || !bones->value.IsArray()) {
-        ENG_LOGE(kTag, "%s: no \"bones\" array", where.c_str());
+        ENG_LOGW(kTag, "%s: no \"bones\" array", where.c_str());
         return nullptr;
     }
 
@@ -264,7 +264,7 @@ bool ArmatureDataCache::load(const std::string& file) {
     if (failed_.count(name)) return false;       // told once already
     std::string fileName = name + kSuffix;
     if (!FileUtils::getInstance().exists(fileName)) {
-        ENG_LOGE(kTag, "%s: animation file not found", fileName.c_str());
+        ENG_LOGW(kTag, "%s: animation file not found", fileName.c_str());
         failed_.insert(name);
         return false;
     }

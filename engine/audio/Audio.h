@@ -1,10 +1,10 @@
 // Background music (one at a time) and sound effects. The backend is chosen by the
-// platform: SDL_mixer with a device, or the null backend that only records what
-// was asked (tests, headless runs, machines without a sound card).
+// application: SDL_mixer with a device, else the null backend, which is silent and
+// keeps nothing but the state it answers with (headless runs, machines without a
+// sound card). Tests install a recording backend of their own (tests/support).
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace eng {
 
@@ -33,17 +33,12 @@ public:
     virtual float getEffectsVolume() const = 0;
 };
 
-// The null backend: silent, and a record of every call, one line each:
-//   "preloadMusic menu.mp3", "playMusic menu.mp3 loop" (or "once"), "pauseMusic",
-//   "resumeMusic", "stopMusic" (or "stopMusic release"), "setMusicVolume 0.5",
-//   "preloadEffect fruit.wav", "playEffect fruit.wav" (then " loop" when looping, then
-//   " pitch=P pan=Q gain=G" when any differs from 1, 0, 1), "stopEffect 3",
-//   "stopAllEffects", "setEffectsVolume 0.5". Volumes are clamped to 0..1.
-class RecordingAudio : public Audio {
+// The null backend: silent, and as small however long it runs. It answers as a
+// device would (the music plays until paused or stopped, volumes are clamped to
+// 0..1, every effect gets a new id) and remembers nothing else.
+class NullAudio : public Audio {
 public:
-    std::vector<std::string> calls;
-    // Audio's pure virtuals, each appending one line to `calls`.
-    void preloadMusic(const std::string& file) override;
+    void preloadMusic(const std::string&) override {}
     void playMusic(const std::string& file, bool loop) override;
     void pauseMusic() override;
     void resumeMusic() override;
@@ -51,11 +46,11 @@ public:
     bool isMusicPlaying() const override { return playing_ && !paused_; }
     void setMusicVolume(float v) override;
     float getMusicVolume() const override { return musicVolume_; }
-    void preloadEffect(const std::string& file) override;
+    void preloadEffect(const std::string&) override {}
     unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f) override;
-    void stopEffect(unsigned id) override;
-    void stopAllEffects() override;
+    void stopEffect(unsigned) override {}
+    void stopAllEffects() override {}
     void setEffectsVolume(float v) override;
     float getEffectsVolume() const override { return effectsVolume_; }
 

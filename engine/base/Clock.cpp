@@ -113,8 +113,11 @@ bool parse(const char* text, std::time_t* out) {
     tm.tm_min = mi;
     tm.tm_sec = sec;
     tm.tm_isdst = -1;
+    // -1 is also the answer for the one second before the epoch: only a day of the week
+    // left unset tells a failure.
+    tm.tm_wday = -1;
     std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return false;
+    if (t == static_cast<std::time_t>(-1) && tm.tm_wday == -1) return false;
     // mktime normalises "02-30" to March; a date that moved was not a real one.
     // (A time inside a daylight-saving gap moves by the gap; only the date is checked.)
     if (tm.tm_year != y - 1900 || tm.tm_mon != mo - 1 || tm.tm_mday != d) return false;

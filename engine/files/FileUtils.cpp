@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -145,7 +147,7 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        ENG_LOGE(kTag, "can't open \"%s\"", path.c_str());
+        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     Buffer out;
@@ -155,7 +157,7 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        ENG_LOGE(kTag, "read error in \"%s\"", path.c_str());
+        ENG_LOGW(kTag, "read error in \"%s\"", path.c_str());
         return std::nullopt;
     }
     return out;
@@ -178,12 +180,12 @@ void FileUtils::setDataDir(const std::string& dir) {
 const std::string& FileUtils::getDataDir() const {
     if (dataDir_.empty()) dataDir_ = defaultDataDir();
     if (dataDirReady_ != dataDir_) {
+        // What keeps the folder from being made (a file in the way, a link to a drive
+        // not mounted yet, permissions) is told once, in the player's words, by the
+        // settings store that opens in it: a second line here would tell it twice.
         std::error_code ec;
         std::filesystem::create_directories(dataDir_, ec);
-        if (ec || !std::filesystem::is_directory(dataDir_, ec))
-            ENG_LOGE(kTag, "can't create the data dir \"%s\": %s", dataDir_.c_str(),
-                     ec ? ec.message().c_str() : "not a directory");
-        dataDirReady_ = dataDir_;  // tried once; a failure is not logged again
+        dataDirReady_ = dataDir_;  // tried once
     }
     return dataDir_;
 }

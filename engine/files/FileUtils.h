@@ -40,7 +40,7 @@ public:
 
     // Where the player's data lives (settings store); created on demand.
     void setDataDir(const std::string& dir);
-    const std::string& getDataDir() const;    // made if missing; a failure is logged once
+    const std::string& getDataDir() const;    // made if missing (the store opening there tells a failure)
     static std::string defaultDataDir();      // $XDG_DATA_HOME/purrdash or ~/.local/share/purrdash
 
 private:

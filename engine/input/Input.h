@@ -33,13 +33,18 @@ struct Touch {
     Vec2 getLocation() const { return location; }
 };
 
-// Key codes. The Android back key and the desktop Escape key share code 6.
+// Key codes. The Android back key and the desktop Escape key share code 6. The
+// desktop's arrow up and letters the game uses have codes of their own; every other
+// key is Other.
 enum class KeyCode : int {
     None = 0,
     Back = 6,
     Escape = 6,
     Enter = 35,
     Space = 59,
+    Up = 28,
+    A = 124,
+    P = 139,
     Other = 1000,
 };
 

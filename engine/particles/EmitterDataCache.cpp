@@ -89,7 +89,7 @@ std::shared_ptr<const EmitterData> EmitterDataCache::get(const std::string& plis
 
     std::shared_ptr<const EmitterData> data;
     if (!FileUtils::getInstance().exists(plistFile)) {
-        ENG_LOGE(kTag, "%s: emitter file not found", plistFile.c_str());
+        ENG_LOGW(kTag, "%s: emitter file not found", plistFile.c_str());
     } else if (auto text = FileUtils::getInstance().readText(plistFile)) {   // else FileUtils has told why
         data = parse(*text, plistFile);
     }
@@ -103,11 +103,11 @@ std::shared_ptr<EmitterData> EmitterDataCache::parse(const std::string& text, co
     plist::Value root;
     std::string error;
     if (!plist::parse(text, &root, &error)) {
-        ENG_LOGE(kTag, "%s: not an emitter property list: %s", where.c_str(), error.c_str());
+        ENG_LOGW(kTag, "%s: not an emitter property list: %s", where.c_str(), error.c_str());
         return nullptr;
     }
     if (root.type != plist::Value::Type::Dict) {
-        ENG_LOGE(kTag, "%s: not an emitter property list: the top level is not a dict", where.c_str());
+        ENG_LOGW(kTag, "%s: not an emitter property list: the top level is not a dict", where.c_str());
         return nullptr;
     }
 

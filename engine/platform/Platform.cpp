@@ -1,13 +1,12 @@
 #include "engine/platform/Platform.h"
 
-#include "engine/settings/Settings.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Backends.h"
+#include "engine/platform/StepClock.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -49,11 +48,63 @@ void Platform::enterForeground() {
     Director::getInstance().startAnimation();
 }
 
+bool Platform::saveScreenshot(const std::string& path) {
+    Director& director = Director::getInstance();
+    if (!director.isDrawn()) director.draw();
+    return writeScreenshot(path);
+}
+
 unsigned long Platform::runLoop(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame) {
-    using Clock = std::chrono::steady_clock;
+    return isHeadless() ? runHeadless(maxFrames, beforeFrame) : runRealTime(maxFrames, beforeFrame);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+}  // namespace
+
+unsigned long Platform::runHeadless(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame) {
+    Director& director = Director::getInstance();
+    unsigned long frames = 0;
+    while (!director.hasEnded() && (maxFrames == 0 || frames < maxFrames)) {
+        pollEvents();
+        if (director.hasEnded()) break;
+        if (beforeFrame) beforeFrame(frames);
+        if (director.isAnimating()) {
+            const float dt = static_cast<float>(director.getAnimationInterval());
+            FrameTimes times;
+            times.steps = 1;
+            if (drawEveryFrame_) {
+                // Timed apart, in the frame's own order: the update, then the drawing.
+                const Clock::time_point start = Clock::now();
+                director.update(dt);
+                times.updateSeconds = secondsSince(start);
+                const Clock::time_point drawStart = Clock::now();
+                director.draw();
+                present();
+                times.drawSeconds = secondsSince(drawStart);
+            } else {
+                const Clock::time_point start = Clock::now();
+                director.update(dt);
+                times.updateSeconds = secondsSince(start);
+            }
+            times.frame = director.getFrameCount();
+            if (onFrame_) onFrame_(times);
+        }
+        ++frames;
+    }
+    return frames;
+}
+
+unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame) {
     using Seconds = std::chrono::duration<double>;
     Director& director = Director::getInstance();
-    const bool realTime = !isHeadless();
+    StepClock steps(director.getAnimationInterval(), kMaxStepsPerFrame);
     unsigned long frames = 0;
     Clock::time_point last{};
     bool haveLast = false;
@@ -62,16 +113,6 @@ unsigned long Platform::runLoop(unsigned long maxFrames, const std::function<voi
         pollEvents();
         if (director.hasEnded()) break;
 
-        if (!realTime) {
-            if (beforeFrame) beforeFrame(frames);
-            if (director.isAnimating()) {
-                director.step(static_cast<float>(director.getAnimationInterval()));
-                present();
-            }
-            ++frames;
-            continue;
-        }
-
         if (resumed_) haveLast = false;  // the time spent in the background does not count
         resumed_ = false;
         if (!director.isAnimating()) {
@@ -79,29 +120,62 @@ unsigned long Platform::runLoop(unsigned long maxFrames, const std::function<voi
             haveLast = false;
             continue;
         }
-        const Clock::time_point start = Clock::now();
         const double interval = director.getAnimationInterval();
-        const double dt = haveLast && !fixedStep_ ? std::min(Seconds(start - last).count(), kMaxStepSeconds)
-                                                  : interval;
-        last = start;
+        if (interval != steps.getStepSeconds()) {
+            steps = StepClock(interval, kMaxStepsPerFrame);
+            haveLast = false;
+        }
+        const Clock::time_point now = Clock::now();
+        const double droppedBefore = steps.getDroppedSeconds();
+        int due = 0;
+        if (haveLast) {
+            due = steps.advance(Seconds(now - last).count());
+        } else {
+            // The first frame (and the first after the background) is one step.
+            steps.restart();
+            due = steps.advance(interval);
+        }
+        last = now;
         haveLast = true;
-        if (beforeFrame) beforeFrame(frames);
-        director.step(static_cast<float>(dt));
+        droppedSeconds_ += steps.getDroppedSeconds() - droppedBefore;
+        if (due == 0) {
+            // Nothing has changed since the last drawing: wait until a step is due.
+            const double wait = interval - steps.getOwedSeconds();
+            std::this_thread::sleep_for(Seconds(wait > 0 ? std::min(wait, interval) : 0));
+            continue;
+        }
+
+        FrameTimes times;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < due && !director.hasEnded() && (maxFrames == 0 || frames < maxFrames); ++i) {
+            if (beforeFrame) beforeFrame(frames);
+            // A hook that ends the game or sends it to the background: this frame is the
+            // last stepped before it (a step was due, the frame still counts).
+            director.update(static_cast<float>(interval));
+            ++frames;
+            ++times.steps;
+            if (!director.isAnimating()) break;
+        }
+        times.updateSeconds = secondsSince(start);
+        const Clock::time_point drawStart = Clock::now();
+        director.draw();
         present();
-        ++frames;
+        times.drawSeconds = secondsSince(drawStart);
+        times.frame = director.getFrameCount();
+        if (onFrame_) onFrame_(times);
         // With vsync present() has waited for the display; without it (or when the
-        // display doesn't wait, as for a covered window) sleep out the interval.
-        const double wait = pacedByDisplay() ? interval * 0.5 : interval;
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(Seconds(wait)));
+        // display doesn't wait, as for a covered window) the next pass finds no step
+        // due yet and sleeps until one is.
     }
     return frames;
 }
 
-std::unique_ptr<Platform> createPlatform(const PlatformOptions& options) {
+std::unique_ptr<Platform> createPlatform(const PlatformOptions& options, std::string* whyNot) {
     if (!options.headless) {
-        std::string whyNot;
-        if (auto window = createWindowPlatform(options, &whyNot)) return window;
-        ENG_LOGW("Platform", "no display (%s): running headless", whyNot.c_str());
+        std::string why;
+        if (auto window = createWindowPlatform(options, &why)) return window;
+        if (whyNot) *whyNot = why;
+        return nullptr;
     }
     return createHeadlessPlatform(options);
 }

@@ -24,10 +24,19 @@ struct PlatformOptions {
     std::string title = "Purrdash";   // window title
 };
 
-// The longest step the real-time loop hands to Director::step. A stall (a dragged
-// window, a debugger, a slow disk) then plays on as a few slow frames instead of one
-// leap that would carry the cat through walls.
-constexpr double kMaxStepSeconds = 0.1;
+// The most fixed steps the real loop runs for one drawn frame (StepClock): a stall (a
+// dragged window, a debugger, a slow disk) plays on as four steps of the frame
+// interval, and the rest of it is dropped.
+constexpr int kMaxStepsPerFrame = 4;
+
+// What one frame of the loop took, for frame statistics: in a window a drawn frame
+// (the steps it ran, then one drawing), headless one step (drawn or not).
+struct FrameTimes {
+    unsigned long frame = 0;      // Director::getFrameCount() after it
+    int steps = 0;                // updates run (window: 1..kMaxStepsPerFrame; headless: 1)
+    double updateSeconds = 0;     // those updates together
+    double drawSeconds = 0;       // the drawing (0 when the frame was not drawn)
+};
 
 class Platform {
 public:
@@ -43,8 +52,10 @@ public:
     // enterForeground(), closing the window Director::end(). Headless: nothing to do.
     virtual void pollEvents() = 0;
     virtual void present() = 0;                              // shows the frame just drawn
-    // Writes the last drawn frame as PNG (also headless); false and one log line on failure.
-    virtual bool saveScreenshot(const std::string& path) = 0;
+    // Writes the frame as PNG (also headless); false and one log line on failure. A
+    // frame that was stepped but not drawn (headless draws on demand) is drawn first,
+    // so the picture is the state the last frame left, however the loop drew.
+    bool saveScreenshot(const std::string& path);
     // A pixel of the last drawn frame, output pixels from the top-left corner (tests).
     virtual Color4B readPixel(int x, int y) = 0;
 
@@ -59,17 +70,25 @@ public:
 
     // Runs frames until Director::end() or, if maxFrames > 0, that many frames; returns
     // the number of frames run. beforeFrame(n) runs before frame n (0-based) is stepped.
-    // Window: each step is the real time since the previous frame, at most
-    // kMaxStepSeconds; in the background nothing is stepped, the loop waits for events,
-    // and the time spent there does not count. Headless: each frame steps by the frame
-    // interval, as fast as the machine allows; a frame that the hook or the game left in
-    // the background is counted but not stepped (time stands still).
+    // Every frame is one Director::update of the frame interval. Window: real time is
+    // turned into those steps (StepClock): at most kMaxStepsPerFrame run before one
+    // drawing and present(), and what a stall leaves beyond them is dropped; a display
+    // frame with no step due draws nothing and the loop sleeps until one is. In the
+    // background nothing is stepped, the loop waits for events, and the time spent
+    // there does not count. Headless: each frame is stepped as fast as the machine
+    // allows, drawn only when a picture is asked for (saveScreenshot) unless
+    // setDrawEveryFrame; a frame that the hook or the game left in the background is
+    // counted but not stepped (time stands still).
     unsigned long runLoop(unsigned long maxFrames = 0,
                           const std::function<void(unsigned long)>& beforeFrame = {});
-    // Window: every frame steps by the frame interval (still paced by real time), so a
-    // recorded or scripted session steps as its headless replay does. Off by default.
-    void setFixedStep(bool on) { fixedStep_ = on; }
-    bool isFixedStep() const { return fixedStep_; }
+    // Headless: draw every frame, not only on demand (frame statistics measure the
+    // drawing). The pixels are the same either way. Off by default; a window always draws.
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    bool isDrawingEveryFrame() const { return drawEveryFrame_; }
+    // Called after each frame of runLoop with its times (see FrameTimes); empty: none.
+    void setFrameObserver(std::function<void(const FrameTimes&)> fn) { onFrame_ = std::move(fn); }
+    // Seconds of stalls the window loop has dropped so far (see StepClock).
+    double getDroppedSeconds() const { return droppedSeconds_; }
 
 protected:
     Platform() = default;
@@ -79,20 +98,27 @@ protected:
     void detach();
     // Window: blocks up to `seconds` for an event; headless: returns at once.
     virtual void waitForEvents(double seconds) = 0;
-    virtual bool pacedByDisplay() const = 0;                 // present() waits for vsync
+    // Writes the last drawn frame as PNG; false and one log line on failure.
+    virtual bool writeScreenshot(const std::string& path) = 0;
 
 private:
+    unsigned long runHeadless(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame);
+    unsigned long runRealTime(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame);
+
     Renderer* attached_ = nullptr;
     bool background_ = false;
     bool resumed_ = false;           // the loop's clock restarts after the background
-    bool fixedStep_ = false;
+    bool drawEveryFrame_ = false;
+    double droppedSeconds_ = 0;
     std::function<void()> onBackground_, onForeground_;
+    std::function<void(const FrameTimes&)> onFrame_;
 };
 
-// The one factory. Headless on request; otherwise a window, and if there is no display
-// it says so in one log line and goes headless. The platform attaches its renderer to
-// the Director and the TextureCache and sets the Director's frame size. nullptr (one
-// log line) only if not even an offscreen surface can be made.
-std::unique_ptr<Platform> createPlatform(const PlatformOptions& options = {});
+// The one factory. Headless on request; otherwise a window. nullptr when a window
+// was asked for and there is no display (`whyNot` says why, no log line: the caller
+// tells the player what to do), or when not even an offscreen surface can be made
+// (one log line). The platform attaches its renderer to the Director and the
+// TextureCache and sets the Director's frame size.
+std::unique_ptr<Platform> createPlatform(const PlatformOptions& options = {}, std::string* whyNot = nullptr);
 
 }  // namespace eng

@@ -44,6 +44,7 @@ struct Director::State {
     unsigned long frames = 0;
     float lastDelta = 0;
     Renderer* renderer = nullptr;
+    bool drawn = false;            // the renderer holds the running scene as the last frame left it
     bool stepping = false;
 
     std::mutex queueMutex;         // guards the two queues: other threads add to them
@@ -205,6 +206,14 @@ void Director::runQueued() {
 }
 
 void Director::step(float dt) {
+    frame(dt, true);
+}
+
+void Director::update(float dt) {
+    frame(dt, false);
+}
+
+void Director::frame(float dt, bool drawIt) {
     if (s_->stepping) {
         ENG_LOGW("Director", "step called from inside a step: ignored");
         return;
@@ -215,21 +224,43 @@ void Director::step(float dt) {
     markMainThread();
     s_->lastDelta = dt;
 
+    s_->scheduler.beginFrame();
     applyPendingScene();
     runQueued();
     s_->scheduler.update(dt);
     s_->actions.update(dt);
-    if (s_->renderer) {
-        s_->renderer->beginFrame(Color4B{0, 0, 0, 255});
-        // Held for the draw: nothing inside it may destroy the scene under our feet.
-        if (RefPtr<Scene> scene = s_->running) scene->visit(*s_->renderer, DrawState{});
-        s_->renderer->endFrame();
-    }
+    s_->drawn = false;
+    if (drawIt) drawRunning();
     // Last: objects created this frame and claimed by nobody go now.
     AutoreleasePool::current().drain();
 
     ++s_->frames;
     s_->stepping = false;
+}
+
+void Director::drawRunning() {
+    if (!s_->renderer) return;
+    s_->renderer->beginFrame(Color4B{0, 0, 0, 255});
+    // Held for the draw: nothing inside it may destroy the scene under our feet.
+    if (RefPtr<Scene> scene = s_->running) scene->visit(*s_->renderer, DrawState{});
+    s_->renderer->endFrame();
+    s_->drawn = true;
+}
+
+void Director::draw() {
+    if (s_->stepping) {
+        ENG_LOGW("Director", "draw called from inside a step: ignored");
+        return;
+    }
+    s_->stepping = true;
+    drawRunning();
+    // What drawing made and nobody claimed (a text's old texture) goes as after a step.
+    AutoreleasePool::current().drain();
+    s_->stepping = false;
+}
+
+bool Director::isDrawn() const {
+    return s_->drawn;
 }
 
 unsigned long Director::getFrameCount() const {
@@ -284,6 +315,7 @@ EventDispatcher& Director::getEventDispatcher() {
 }
 
 void Director::setRenderer(Renderer* renderer) {
+    if (renderer != s_->renderer) s_->drawn = false;   // another renderer holds no frame of ours
     s_->renderer = renderer;
 }
 
@@ -327,6 +359,7 @@ void Director::reset() {
     s_->frames = 0;
     s_->lastDelta = 0;
     s_->renderer = nullptr;
+    s_->drawn = false;
     s_->touchObserver = nullptr;
     s_->keyObserver = nullptr;
     markMainThread();

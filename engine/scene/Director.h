@@ -9,7 +9,11 @@
 //   4. actions (ActionManager);
 //   5. drawing, when a renderer is attached;
 //   6. the autorelease pool is drained.
-// step(dt) is the only way time moves: the window loop and the tests both call it.
+// update(dt) is the same frame without phase 5, and draw() is phase 5 alone for the
+// state as it stands: the real loop runs a few updates and draws once, and headless
+// runs draw only when a picture is asked for. Drawing changes nothing, so a frame
+// drawn later shows the same pixels as one drawn in its step. step and update are the
+// only ways time moves: the loops and the tests call them.
 #pragma once
 
 #include <functional>
@@ -53,7 +57,10 @@ public:
     bool isAnimating() const;
     void end();                        // the application quits after this frame
     bool hasEnded() const;
-    void step(float dt);               // dt in seconds; negative or NaN counts as 0
+    void step(float dt);               // one frame, drawn; dt in seconds, negative or NaN counts as 0
+    void update(float dt);             // one frame, not drawn (phases 1-4 and 6)
+    void draw();                       // draws the running scene as it stands, then drains the pool
+    bool isDrawn() const;              // the renderer holds the state of the last frame (drawn since)
     unsigned long getFrameCount() const;
     float getLastDelta() const;
 
@@ -87,6 +94,8 @@ private:
     ~Director();
     void applyPendingScene();
     void runQueued();
+    void frame(float dt, bool drawIt);
+    void drawRunning();
 
     struct State;
     std::unique_ptr<State> s_;

@@ -33,6 +33,7 @@ struct Scheduler::Timer {
     bool paused;
     bool firstCall = true;
     bool removed = false;
+    bool held = false;           // scheduled earlier in this frame: counts from the next one
 };
 
 Scheduler::Scheduler() = default;
@@ -79,6 +80,7 @@ void Scheduler::schedule(const void* target, const std::string& key, TimerCallba
     t->callsLeft = repeat == kRepeatForever ? 0 : std::uint64_t(repeat) + 1;
     t->order = nextOrder_++;
     t->paused = paused || pausedTargets_.count(target) > 0;
+    t->held = holding_ && !updating_;
     targets_[target].timers.push_back(t.get());
     (updating_ ? newTimers_ : timers_).push_back(std::move(t));
 }
@@ -137,12 +139,15 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return pausedTargets_.count(target) > 0;
 }
 
+void Scheduler::beginFrame() { holding_ = true; }
+
 void Scheduler::update(float dt) {
     if (updating_) {
         ENG_LOGW("Scheduler", "update called from inside a timer or update: ignored");
         return;
     }
     updating_ = true;
+    holding_ = false;
     // Index loops over lists that do not change during the walk: new entries wait in
     // newUpdates_/newTimers_, dropped ones are only flagged until compact().
     for (std::size_t i = 0; i < updates_.size(); ++i) {
@@ -152,6 +157,10 @@ void Scheduler::update(float dt) {
     }
     for (std::size_t i = 0; i < timers_.size(); ++i) {
         Timer* t = timers_[i].get();
+        if (t->held) {
+            t->held = false;   // scheduled earlier in this frame: its first frame is the next
+            continue;
+        }
         if (t->removed || t->paused) continue;
         t->elapsed += dt;
         const double due = (t->firstCall && t->delay > 0) ? t->delay : t->interval;
@@ -184,6 +193,7 @@ void Scheduler::clear() {
     }
     targets_.clear();
     pausedTargets_.clear();
+    holding_ = false;
 }
 
 void Scheduler::dropUpdate(Update* u) {

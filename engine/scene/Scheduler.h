@@ -5,7 +5,10 @@
 // or update unscheduled from inside any callback (itself or another) is not called
 // again, also not later in the same frame. A timer fires at most once per frame;
 // its first call comes on the first frame at which `delay` (or, without a delay,
-// `interval`) seconds have passed, and the leftover time carries over.
+// `interval`) seconds have passed, and the leftover time carries over. A timer
+// scheduled during a frame (its input, its timers, its actions) first counts in the
+// next frame, so work deferred from a touch handler runs one frame later, as work
+// deferred from a timer does.
 // The exact firing rule is written down in engine/README.md ("Scheduler").
 #pragma once
 
@@ -35,6 +38,10 @@ public:
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
+    // The Director calls this at the start of each frame: timers scheduled from now
+    // until update() (scene changes, host callbacks and input of this frame) wait
+    // for the next frame's update.
+    void beginFrame();
     void update(float dt);
     void clear();                 // drops everything (engine reset between tests)
 
@@ -63,6 +70,7 @@ private:
     std::unordered_set<const void*> pausedTargets_;
     std::uint64_t nextOrder_ = 0;
     bool updating_ = false;
+    bool holding_ = false;               // between beginFrame() and update(): new timers wait
     bool dirty_ = false;                 // entries were dropped during update(): compact after it
 };
 

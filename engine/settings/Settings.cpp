@@ -21,6 +21,8 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -123,6 +125,89 @@ bool fileExists(const std::string& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
+std::string quote(const std::string& p) {
+    return "\"" + p + "\"";
+}
+
+std::string parentOf(const std::string& p) {
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// Sentences about a path named by `what` ("the folder \"/x\"", "\"/x/settings.db-wal\"",
+// or "" for the store itself, which the line has named already).
+std::string denied(const std::string& what) {
+    return what.empty() ? "permission denied" : what + ": permission denied";
+}
+std::string is(const std::string& what, const std::string& rest) {
+    return (what.empty() ? "it" : what) + " " + rest;
+}
+std::string failed(const std::string& what, int err) {
+    if (err == EACCES || err == EPERM) return denied(what);
+    if (err == EROFS) return is(what, "is on a read-only drive");
+    return (what.empty() ? std::string() : what + ": ") + std::strerror(err);
+}
+
+// What a path that can't be reached is, in the player's words; "" if it is there.
+std::string unreachable(const std::string& p, const std::string& what) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+        if (errno == ENOTDIR) return "";   // a folder above is the problem
+        return errno == ENOENT ? is(what, "is missing") : failed(what, errno);
+    }
+    if (S_ISLNK(st.st_mode) && ::stat(p.c_str(), &st) != 0) {
+        const int err = errno;
+        char target[4096];
+        const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+        const std::string to = quote(n > 0 ? std::string(target, static_cast<size_t>(n)) : "?");
+        return err == ENOENT ? is(what, "is a link whose target " + to + " is missing")
+                             : is(what, "is a link to " + to + ": " + std::strerror(err));
+    }
+    return "";
+}
+
+// What keeps the file system from giving SQLite the store at `path` (to read it, or
+// with `writing` to write it too), in the player's words: "permission denied", "it is
+// a link whose target ... is missing", "it is a folder"; "" when nothing is found and
+// SQLite's own message has to do. None of these is damage: the files stay as they are.
+std::string accessProblem(const std::string& path, bool writing) {
+    // The folders on the way, from the top: the first that can't be passed is the cause.
+    const std::string dir = parentOf(path);
+    std::vector<std::string> folders;
+    for (std::string d = dir; !d.empty(); d = d == "/" || d == "." ? std::string() : parentOf(d)) folders.push_back(d);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        const std::string what = "the folder " + quote(*it);
+        std::string problem = unreachable(*it, what);
+        if (!problem.empty()) return problem;
+        struct stat st {};
+        if (::stat(it->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return quote(*it) + " is not a folder";
+        // With the process's own rights (root's override, or not).
+        if (::faccessat(AT_FDCWD, it->c_str(), X_OK, AT_EACCESS) != 0) return failed(what, errno);
+    }
+    // The store and the two files SQLite keeps beside it in WAL mode.
+    bool storeThere = false;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string p = path + suffix;
+        const std::string what = *suffix ? quote(p) : std::string();
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 && errno == ENOENT) continue;   // made when needed
+        std::string problem = unreachable(p, what);
+        if (!problem.empty()) return problem;
+        if (::stat(p.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) return is(what, "is a folder");
+        if (!S_ISREG(st.st_mode)) return is(what, "is not a file");
+        if (!*suffix) storeThere = true;
+        if (::faccessat(AT_FDCWD, p.c_str(), writing ? R_OK | W_OK : R_OK, AT_EACCESS) != 0) return failed(what, errno);
+    }
+    // A store, or a log, not made yet needs a folder it may write in.
+    if ((writing || !storeThere) && ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EROFS)) {
+        return failed("the folder " + quote(dir), errno);
+    }
+    return "";
+}
+
 // rename() that never replaces an existing file (the moved-aside copies are kept).
 bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -170,6 +255,7 @@ struct Settings::Impl {
     std::unordered_set<std::string> pending;   // kept in memory, not yet written
     bool writeFailureLogged = false;
     bool unopenedLogged = false;
+    std::string readOnlyWhy;                   // opened only for reading: why it could not be written
 
     // The background checkpoint: copies a long log into the database file (with its
     // disk syncs) on its own connection, so that a set never waits for the disk.
@@ -192,8 +278,10 @@ struct Settings::Impl {
     bool loadAll(std::string* why, int* code);
     void closeDb();
     bool write(const std::string& key, const Value& v, std::string* why);
-    void writePending();
+    bool writePending(std::string* why);
     void store(const std::string& key, Value v);
+    void storeMany(std::vector<std::pair<std::string, Value>> changes);
+    void logUnopened(const std::string& key);
     bool moveAside(std::string* movedTo, std::string* why);
     void logWriteFailure(const char* what, const std::string& why);
     const Value* find(const std::string& key) const {
@@ -438,19 +526,42 @@ bool Settings::Impl::write(const std::string& key, const Value& v, std::string* 
 void Settings::Impl::logWriteFailure(const char* what, const std::string& why) {
     if (writeFailureLogged) return;
     writeFailureLogged = true;
-    ENG_LOGE(kTag, "can't write %s to \"%s\" (%s); values are kept in memory", what, path.c_str(), why.c_str());
+    // A store opened only for reading fails for the reason found at open, not SQLite's
+    // "attempt to write a readonly database".
+    ENG_LOGE(kTag, "can't write %s to \"%s\" (%s); values are kept in memory", what, path.c_str(),
+             readOnlyWhy.empty() ? why.c_str() : readOnlyWhy.c_str());
 }
 
-void Settings::Impl::writePending() {
-    if (!db || pending.empty()) return;
-    for (auto it = pending.begin(); it != pending.end();) {
-        std::string why;
-        const Value* v = find(*it);
-        if (!v || write(*it, *v, &why)) {
-            it = pending.erase(it);
-        } else {
-            ++it;
+bool Settings::Impl::writePending(std::string* why) {
+    if (!db || pending.empty()) return true;
+    if (!put) {
+        *why = "the store is read-only";
+        return false;
+    }
+    // One transaction for all of them: the values a batch left here (coins and the
+    // prop they bought) reach the file together or not at all.
+    if (!exec("BEGIN IMMEDIATE", why)) return false;
+    bool ok = true;
+    for (const std::string& key : pending) {
+        const Value* v = find(key);
+        if (v && !write(key, *v, why)) {
+            ok = false;
+            break;
         }
+    }
+    if (ok) ok = exec("COMMIT", why);
+    // A failed write or commit may have ended the transaction already (a full disk
+    // rolls it back by itself); one still open is rolled back here.
+    if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+    if (ok) pending.clear();
+    return ok;
+}
+
+void Settings::Impl::logUnopened(const std::string& key) {
+    // In memory only: either the open failed (already logged) or nobody opened a store.
+    if (path.empty() && !unopenedLogged) {
+        unopenedLogged = true;
+        ENG_LOGW(kTag, "\"%s\" set before a store was opened; kept in memory only", key.c_str());
     }
 }
 
@@ -458,21 +569,36 @@ void Settings::Impl::store(const std::string& key, Value v) {
     Value& slot = values[key];
     slot = std::move(v);
     if (!db) {
-        // In memory only: either the open failed (already logged) or nobody opened a store.
-        if (path.empty() && !unopenedLogged) {
-            unopenedLogged = true;
-            ENG_LOGW(kTag, "\"%s\" set before a store was opened; kept in memory only", key.c_str());
-        }
+        logUnopened(key);
         return;
     }
     std::string why;
-    if (write(key, slot, &why)) {
-        pending.erase(key);
-    } else {
+    if (pending.empty()) {
+        // The common case: one statement, committed by itself.
+        if (write(key, slot, &why)) return;
         pending.insert(key);
-        std::string what = "\"" + key + "\"";
-        logWriteFailure(what.c_str(), why);
+    } else {
+        // Earlier values are still only in memory: they go with this one, or this one
+        // would reach the file without them (coins written, the prop bought with them not).
+        pending.insert(key);
+        if (writePending(&why)) return;
     }
+    std::string what = "\"" + key + "\"";
+    logWriteFailure(what.c_str(), why);
+}
+
+void Settings::Impl::storeMany(std::vector<std::pair<std::string, Value>> changes) {
+    if (changes.empty()) return;
+    for (auto& [key, v] : changes) values[key] = std::move(v);
+    if (!db) {
+        logUnopened(changes.front().first);
+        return;
+    }
+    for (const auto& change : changes) pending.insert(change.first);
+    std::string why;
+    if (writePending(&why)) return;
+    std::string what = "\"" + changes.front().first + "\" and " + std::to_string(changes.size() - 1) + " more";
+    logWriteFailure(what.c_str(), why);
 }
 
 bool Settings::Impl::moveAside(std::string* movedTo, std::string* why) {
@@ -513,7 +639,15 @@ bool Settings::open(const std::string& path) {
     m.path = path;
     std::string why;
     int code = SQLITE_OK;
-    if (m.openDb(Impl::Access::ReadWrite, &why, &code)) return true;
+    if (m.openDb(Impl::Access::ReadWrite, &why, &code)) {
+        // SQLite opens a file it may not write to for reading only: the first write
+        // that fails says why, in the player's words.
+        if (sqlite3_db_readonly(m.db, "main") == 1) {
+            m.readOnlyWhy = accessProblem(path, true);
+            if (m.readOnlyWhy.empty()) m.readOnlyWhy = "the store is read-only";
+        }
+        return true;
+    }
 
     const bool existed = fileExists(path);
     if (existed && (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_READONLY)) {
@@ -522,7 +656,12 @@ bool Settings::open(const std::string& path) {
         for (Impl::Access access : {Impl::Access::ReadOnly, Impl::Access::Immutable}) {
             std::string readWhy;
             int readCode = SQLITE_OK;
-            if (m.openDb(access, &readWhy, &readCode)) return true;
+            if (m.openDb(access, &readWhy, &readCode)) {
+                // The first write that fails says why, in the player's words.
+                m.readOnlyWhy = accessProblem(path, true);
+                if (m.readOnlyWhy.empty()) m.readOnlyWhy = why;
+                return true;
+            }
             if (readCode != SQLITE_CANTOPEN && readCode != SQLITE_READONLY) {
                 why = readWhy;
                 code = readCode;
@@ -530,13 +669,16 @@ bool Settings::open(const std::string& path) {
             }
         }
     }
-    // A file that is not a database, is damaged, or can't be read at all is of no
-    // further use; a busy lock or an I/O error says nothing about the file, which is
-    // then left alone.
-    const bool unusable = existed && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_CANTOPEN ||
-                                      code == SQLITE_PERM || code == SQLITE_FORMAT);
-    if (!unusable) {
-        ENG_LOGE(kTag, "can't open the store \"%s\" (%s); running on defaults in memory", path.c_str(), why.c_str());
+    // Only what SQLite itself finds to be no database, or a damaged one, is of no
+    // further use. Anything else (the file system keeps us from the files, a busy lock,
+    // an I/O error) says nothing about the file, which is left where it is, so that the
+    // next launch that can reach it plays what it holds.
+    const bool damaged = existed && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+    if (!damaged) {
+        const std::string problem = accessProblem(path, false);
+        ENG_LOGE(kTag, "can't open the store %s: %s; playing on defaults in memory (nothing is saved now; the store "
+                 "is left as it is and used at the next launch that can open it)",
+                 quote(path).c_str(), problem.empty() ? why.c_str() : problem.c_str());
         return false;
     }
     std::string movedTo, moveWhy;
@@ -559,13 +701,15 @@ bool Settings::open(const std::string& path) {
 
 void Settings::close() {
     Impl& m = *impl_;
-    m.writePending();
+    std::string why;
+    m.writePending(&why);   // a last try; a failure was logged when the value was set
     m.closeDb();
     m.values.clear();
     m.pending.clear();
     m.path.clear();
     m.writeFailureLogged = false;
     m.unopenedLogged = false;
+    m.readOnlyWhy.clear();
 }
 
 bool Settings::isOpen() const { return impl_->db != nullptr; }
@@ -629,10 +773,47 @@ void Settings::setString(const std::string& key, const std::string& value) {
 
 bool Settings::has(const std::string& key) const { return impl_->find(key) != nullptr; }
 
+Settings::Batch& Settings::Batch::setBool(const std::string& key, bool value) {
+    entries_.push_back(Entry{key, 'b', value ? 1 : 0, 0, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setInt(const std::string& key, int value) {
+    entries_.push_back(Entry{key, 'i', value, 0, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setFloat(const std::string& key, float value) {
+    entries_.push_back(Entry{key, 'f', 0, value, {}});
+    return *this;
+}
+
+Settings::Batch& Settings::Batch::setString(const std::string& key, const std::string& value) {
+    entries_.push_back(Entry{key, 's', 0, 0, value});
+    return *this;
+}
+
+void Settings::setMany(const Batch& batch) {
+    std::vector<std::pair<std::string, Value>> changes;
+    changes.reserve(batch.entries_.size());
+    for (const Batch::Entry& e : batch.entries_) {
+        Value v;
+        switch (e.type) {
+            case 'b': v.type = Value::Type::Bool; v.i = e.i; break;
+            case 'i': v.type = Value::Type::Int; v.i = e.i; break;
+            case 'f': v.type = Value::Type::Float; v.f = e.f; break;
+            default: v.type = Value::Type::String; v.s = e.s; break;
+        }
+        changes.emplace_back(e.key, std::move(v));
+    }
+    impl_->storeMany(std::move(changes));
+}
+
 bool Settings::flush() {
     Impl& m = *impl_;
     if (!m.db) return false;
-    m.writePending();
+    std::string pendingWhy;
+    m.writePending(&pendingWhy);   // checked below: what is still pending makes flush false
     m.stopCheckpointer();  // the full checkpoint below needs the log to itself
     // The checkpoint copies the log into the database file and syncs both; with
     // synchronous=FULL it is durable through a power loss, not only a crash.

@@ -6,9 +6,17 @@
 // power loss; the application also flushes when it goes to the background. A long
 // log is copied into the file by a background thread, so a set never syncs the disk
 // (engine/README.md, "Settings store").
-// A store that can't be opened or is corrupt is moved aside (never deleted) with one
-// log line and a fresh store is written; a failing write is logged and play goes on
+// A store that SQLite finds is not a database or is damaged is moved aside (never
+// deleted) with one log line and a fresh store is written. One that the file system
+// keeps us from (permissions, a link to a missing drive, a folder in a file's place)
+// is left as it is: one line in the player's words, play goes on in memory, and the
+// next open that can reach it uses it. A failing write is logged and play goes on
 // with the value kept in memory.
+//
+// setMany stores several values in one transaction: a killed process leaves the file
+// with all of them or with none (coins spent and the prop they bought, never one of
+// the two). Values that a failing write left in memory are written again, all in one
+// transaction, with the next write that reaches the file.
 //
 // Reads come from an in-memory copy loaded at open. A get of a key stored with
 // another type converts: bool <-> int (0/1), int <-> float (rounded), any -> string
@@ -19,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -44,6 +53,31 @@ public:
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
     bool has(const std::string& key) const;
+
+    // Values set together (setMany), in the order given; a key given twice keeps the last.
+    class Batch {
+    public:
+        Batch& setBool(const std::string& key, bool value);
+        Batch& setInt(const std::string& key, int value);
+        Batch& setFloat(const std::string& key, float value);
+        Batch& setString(const std::string& key, const std::string& value);
+        bool empty() const { return entries_.empty(); }
+
+    private:
+        friend class Settings;
+        struct Entry {
+            std::string key;
+            char type;         // 'b', 'i', 'f' or 's'
+            long long i = 0;   // bool (0/1) and int
+            double f = 0;
+            std::string s;
+        };
+        std::vector<Entry> entries_;
+    };
+    // Every value of the batch in memory at once, and on file in one committed
+    // transaction. A write that fails keeps them all in memory (logged once), to be
+    // written together later.
+    void setMany(const Batch& batch);
     bool flush();                         // durable on disk; false if it could not be (logged)
 
 private:

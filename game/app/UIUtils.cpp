@@ -13,6 +13,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
 
 namespace {
 
@@ -102,6 +103,15 @@ void UIUtils::logMissingWidget(const char* layout, const char* kind, const std::
     ENG_LOGW(kTag, "%s: no %s '%s'", layout, kind, name.c_str());
 }
 
+eng::Node* UIUtils::addDialogLayout(eng::Node* layer, const char* layout) {
+    eng::Node* root = eng::LayoutReader::load(layout);   // the reader logs a broken file
+    if (!root) return nullptr;
+    layer->addChild(root);
+    eng::Node* content = root->getChildByName("Panel_content");
+    if (!content) ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", layout);
+    return content;
+}
+
 eng::Button* UIUtils::initButtonClick(eng::Node* root, const std::string& name, eng::ClickCallback handler) {
     eng::Button* button = findButton(root, name, "initButtonClick");
     if (button) button->addClickEventListener(std::move(handler));
@@ -111,6 +121,16 @@ eng::Button* UIUtils::initButtonClick(eng::Node* root, const std::string& name, 
 eng::Button* UIUtils::initButtonTouch(eng::Node* root, const std::string& name, eng::TouchEventCallback handler) {
     eng::Button* button = findButton(root, name, "initButtonTouch");
     if (button) button->addTouchEventListener(std::move(handler));
+    return button;
+}
+
+eng::Button* UIUtils::initButtonRelease(eng::Node* root, const std::string& name, eng::ClickCallback handler) {
+    eng::Button* button = findButton(root, name, "initButtonRelease");
+    if (button) {
+        button->addTouchEventListener([handler = std::move(handler)](eng::Node* sender, eng::TouchEventType type) {
+            if (type == eng::TouchEventType::Ended) handler(sender);
+        });
+    }
     return button;
 }
 
@@ -165,6 +185,20 @@ void UIUtils::showShakeAction(eng::Node* node, float scale, bool repeat) {
     } else {
         node->runAction(wobble);
     }
+}
+
+void UIUtils::showPulseAction(eng::Node* node) {
+    if (!node) {
+        ENG_LOGW(kTag, "showPulseAction: no node");
+        return;
+    }
+    node->runAction(eng::RepeatForever::create(eng::Sequence::create({
+        eng::ScaleTo::create(0.1f, 1.05f),
+        eng::ScaleTo::create(0.1f, 1.0f),
+        eng::ScaleTo::create(0.1f, 1.05f),
+        eng::ScaleTo::create(0.1f, 1.0f),
+        eng::DelayTime::create(0.5f),
+    })));
 }
 
 void UIUtils::runShowAction(eng::Node* node) {

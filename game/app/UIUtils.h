@@ -41,6 +41,14 @@ public:
     // The same with a touch handler that hears every phase.
     static eng::Button* initButtonTouch(eng::Node* root, const std::string& name,
                                         eng::TouchEventCallback handler);
+    // The same with a handler that hears only a touch released over the button (the
+    // ended phase; a touch dragged off and released elsewhere is cancelled).
+    static eng::Button* initButtonRelease(eng::Node* root, const std::string& name, eng::ClickCallback handler);
+
+    // Loads a dialog's layout onto `layer` and gives its panel "Panel_content", where
+    // its widgets are; nullptr when the layout is broken (the reader logs it) or has no
+    // such panel (one line).
+    static eng::Node* addDialogLayout(eng::Node* layer, const char* layout);
 
     // --- dialog animations ---
     // root's direct child `name` pops in from scale 0 to 1 (back-out); root is shown.
@@ -51,6 +59,9 @@ public:
     static void hideDialogByMove(eng::Node* root, const std::string& name, eng::Vec2 offset, float duration);
     // Wobble around `scale` for 1.6 s (for ever when repeat), ending on exactly `scale`.
     static void showShakeAction(eng::Node* node, float scale, bool repeat);
+    // The pulse of a button that asks for a tap: to 1.05 and back twice in 0.4 s, then
+    // 0.5 s at rest, for ever (a 0.9 s cycle).
+    static void showPulseAction(eng::Node* node);
     // Shows node's parent; node bounces in from scale 0 over 0.8 s.
     static void runShowAction(eng::Node* node);
     // x scale 0, then after 0.4 s bounces to (1, 1) over 1.0 s.

@@ -3,7 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "engine/ui/LayoutReader.h"
 #include "engine/ui/Text.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
@@ -39,14 +38,8 @@ NoticeLayer* NoticeLayer::create() {
 bool NoticeLayer::init() {
     // The plain layer's initialisation only, not the dialog base's.
     if (!eng::Layer::init()) return false;
-    eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!root) return true;
-    addChild(root);
-    eng::Node* content = root->getChildByName("Panel_content");
-    if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
-        return true;
-    }
+    eng::Node* content = UIUtils::addDialogLayout(this, kLayout);
+    if (!content) return true;
     // visibleSize is 0 x 0 here (no base init): the panel goes to x 0, where the
     // layout has it, covering the screen.
     content->setPositionX(visibleSize.width / 2);

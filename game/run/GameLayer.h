@@ -1,20 +1,191 @@
-// The run. For now a stand-in so that the menus' flows work end to end: an empty
-// full-screen layer named "GameLayer" with the run's pause and game-over operations.
-// The run itself replaces this file pair.
+// The run: one climb of the cat up the endless track, in one full-screen layer named
+// "GameLayer". The cat stays at height 300 and only moves sideways; two level chunks,
+// each 1920 high, slide down at the run's speed and are replaced by the next levels
+// (1, 2 … 30, 1 …) as they leave the screen. The distance scrolled is the score.
+//
+// One frame, unless paused or over, in this order: the background, the cat, the
+// chunks (moveTMXMap), the score and the speed ramp (updateScore), then the collision
+// test of the registry (SpriteManager), which calls back for coins, the combo, props,
+// helmet hits and death. Pausing skips that step only: the layer's own timers (the
+// one-frame work of the host's notifications, the tian pop-up) keep running.
+//
+// Speeds: base 600 × the speed factor, which starts at 0.6 (360) and is raised by the
+// ramp at the scores 50, 100, 150 and 200 exactly (to 0.7, 0.8, 0.9 and 1.0) while no
+// prop runs; the pear halves it while it runs, the windmill makes it 1200.
+//
+// The HUD is "GameLayer.csb": score, best, coins, the four prop buttons with their
+// counts, the pause panel (continue, main menu, music, a two-page teach picture) and
+// the shop button. A tap anywhere no widget takes makes the cat leap (not while the
+// windmill runs); the back key pauses.
+//
+// Props (1 banana: double coins; 2 pear: half speed; 3 helmet: absorbs one hit; 4
+// windmill: 1200, the cat dashes and smashes obstacles, then 3 s of blinking
+// invincibility) run five seconds each in the three HUD slots (PropNode); a prop
+// started again refills its slot; 2 and 4 end each other.
+//
+// Death: the run pauses, the cat dies, the best score is settled, and a way back is
+// offered by the host's switches: the revive offer (switch 0, five a day), the death
+// dialog (switches 1 and 1) or the revive gift (gift 5). A revive reaches the layer as
+// a notification ("REVIVE", GIFT_REVIVE) whose work runs one frame later from the
+// layer's own timer; "CLOSE_AD_2" ends the run in the result dialog. Each is acted on
+// only while the run is waiting for it: one revive per death.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Widget.h"
+#include "game/actors/PropNode.h"
 #include "game/app/BaseLayer.h"
+
+namespace eng {
+class Armature;
+class AtlasLabel;
+class Button;
+class ImageView;
+class Node;
+class Ref;
+}  // namespace eng
+
+class BgLayer;
+class CatSprite;
+class MapSprite;
 
 class GameLayer : public BaseLayer {
 public:
-    static GameLayer* createLayer();   // autoreleased, named "GameLayer"
+    static GameLayer* create();        // autoreleased; nullptr if its initialisation fails
+    static GameLayer* createLayer();   // create(), named "GameLayer"
 
-    void gamePause(bool pause);        // pauses or resumes the run
-    void gameOver(bool);               // ends the run; the main menu replaces it
+    // Base init (data, HUD, touch), seed, the back key, beginGame, the per-frame step,
+    // the tian pop-up's draw.
+    bool init() override;
+    void initData() override;
+    void initUI() override;            // the background, decorations, the HUD and its handlers
+    void refush() override;            // coin and prop count labels from the player's data
+    void onEnter() override;           // observers; behind the pre-run shop when both switches are 1
+    void onExit() override;            // observers go, newRecordFlag is cleared, the registry forgets the run
+    bool onTouchBegan(eng::Touch* touch) override;     // a leap, unless the windmill runs
+    void onKeyReleased(eng::KeyCode code) override;    // back: pause with the panel; P: the pause button
+    void onKeyPressed(eng::KeyCode code);              // space or up: a leap, as a tap
+    void update(float dt) override;    // the per-frame step
+
+    // --- the run ---
+    void beginGame();                  // speed, slots, registry, chunks 1 and 2, the cat, the start animation
+    MapSprite* loadMap();              // builds the next level's chunk at z 1 and advances the id
+    void moveTMXMap(float dt);         // scrolls both chunks and the distance one frame
+    void updateScore(float dt);        // the score label, the new-best tip, the speed ramp
+    void gamePause(bool pause);        // pauses or resumes the step, the cat, the effects and slots
+    void gameOver(bool);               // the main menu replaces the run
+
+    // --- HUD and controls ---
+    void dealButtonClick(eng::Node* sender);
+    void dealButtonTouch(eng::Node* sender, eng::TouchEventType type);
+
+    // --- props ---
+    void initPropNode();               // the three slots on the game panel
+    void useFengkuanxiangjiao();       // prop 1: coins count double
+    void useBingtangxueli();           // prop 2: half speed (ends the windmill)
+    void usefangbaotoukui();           // prop 3: the helmet
+    void useWudifengche();             // prop 4: the windmill (ends the pear)
+    void cancleProp(int id);           // a slot's prop ended: undo its effect
+    void refushPropNode(int row);      // a slot left `row`: the ones below move up
+    void breakTouKui();                // the helmet took a hit
+    void addCoin(int n);               // n × the coin factor to the player's coins
+
+    // --- combo and tips ---
+    void addComboNum();                // a coin: every 20th shows the combo badge
+    void resetComboNum();
+    void showLevelTips();              // the level banner
+    void showNewTips();                // the new-best banner
+    void popTian(float);               // the tian pop-up, from its one-shot timer
+
+    // --- death and revive ---
+    void showResurrection();           // the cat died: pause, settle the best score, offer a way back
+    void playerResurrection();         // back into the run with the windmill
+    void revive(eng::Ref* sender);       // "REVIVE"
+    void close_ad_2(eng::Ref* sender);   // "CLOSE_AD_2"
+    void giftRevive(eng::Ref* sender);   // GIFT_REVIVE
+    void addRe(float);
+    void addMain(float);
+    void addGiftRe(float);
+
+    // --- what the run shows to tests, dumps and the autoplay ---
+    // The way back a death offered, while the run waits on it.
+    enum class DeathRoute { None, Offer, Dialog, Gift };
+    int getDistance() const { return distance; }
+    int getScore() const;
+    float getSpeed() const { return speed; }
+    float getSpeedFactor() const { return speedFactor; }
+    int getNextMapId() const { return nextMapId; }
+    int getLevel() const { return level; }
+    int getComboCount() const { return comboCount; }
+    int getCoinFactor() const { return coinFactor; }
+    bool isPropActive(int id) const;   // prop 1 … 4 running
+    bool isPaused() const { return paused; }
+    bool isOver() const { return over; }
+    bool isDead() const { return deathRoute != DeathRoute::None; }
+    DeathRoute getDeathRoute() const { return deathRoute; }
+    int getTeachPage() const { return teachPage; }
+    bool isMusicOn() const { return musicOn; }
+    CatSprite* getCat() const { return cat; }
+    MapSprite* getChunkA() const { return chunkA; }
+    MapSprite* getChunkB() const { return chunkB; }
+    BgLayer* getBackground() const { return background; }
+    const std::vector<eng::RefPtr<PropNode>>& getPropSlots() const { return propSlots; }
+    int getNextSlotIndex() const { return nextSlotIndex; }
+    bool isTianPending() const;        // the tian pop-up is scheduled and not shown yet
 
 protected:
     GameLayer() = default;
+    ~GameLayer() override;
 
-    bool paused = false;
+    // The registry serves this run: calls that reach it through the registry are
+    // checked against this.
+    bool waitingOnAd2() const;         // the death dialog's ad panel 2 is what the run waits on
+    bool resultShown() const;          // the result dialog is over (or in place of) the run
+    void takeSlot(int propId);         // the first free slot shows propId in the next row
+    PropNode* slotShowing(int propId) const;
+    void showShop(int mode);
+    void pauseWithPanel();   // the pause button's work: the panel, an interstitial by the switch
+
+    bool musicOn = true;
     bool over = false;
+    bool paused = false;
+    eng::Node* gamePanel = nullptr;            // "panel_game": parent of the slots
+    eng::Node* pausePanel = nullptr;           // "panel_pause"
+    eng::ImageView* teachImage = nullptr;      // "img_teach"
+    eng::Button* musicButton = nullptr;        // "btn_music"
+    eng::AtlasLabel* distanceLabel = nullptr;  // "atlasLabel_juli"
+    eng::AtlasLabel* coinLabel = nullptr;      // "atlasLabel_coin"
+    eng::AtlasLabel* propLabels[4] = {};       // "atlasLabel_prop_%d", props 1 … 4
+    eng::ImageView* comboImage = nullptr;      // "img_combo"
+    eng::ImageView* levelImage = nullptr;      // "img_level"
+    eng::AtlasLabel* comboLabel = nullptr;     // "atlasLabel_combo"
+    eng::AtlasLabel* levelLabel = nullptr;     // "atlasLabel_level"
+    eng::ImageView* newImage = nullptr;        // "img_new"
+    eng::Armature* effect1 = nullptr;          // "armatureNode_1": the start and prop 1
+    eng::Armature* effect2 = nullptr;          // "armatureNode_2": prop 2
+    MapSprite* chunkA = nullptr;               // children of the layer
+    MapSprite* chunkB = nullptr;
+    BgLayer* background = nullptr;
+    CatSprite* cat = nullptr;
+    std::vector<eng::RefPtr<PropNode>> propSlots;   // the three slots, retained
+    int teachPage = 1;
+    int distance = 0;
+    int nextMapId = 1;
+    int level = 1;
+    int comboCount = 0;
+    bool newTipShown = false;
+    bool prop2Active = false, prop1Active = false, prop3Active = false, prop4Active = false;
+    int nextSlotIndex = 0;
+    int coinFactor = 1;
+    float speed = 0;
+    float speedFactor = 0.6f;
+    float baseSpeed = 600;
+    float dashSpeed = 1200;
+
+    DeathRoute deathRoute = DeathRoute::None;
+    int shownScore = -1;                       // what the score label shows
 };

@@ -28,14 +28,23 @@ int saturatingAdd(int a, int b) {
     return static_cast<int>(sum);
 }
 
+// A count read from the store: a negative one (an older game let a prop count go
+// below 0) counts as 0, with one line.
+int readCount(const eng::Settings& store, const std::string& key, int def) {
+    int value = store.getInt(key, def);
+    if (value >= 0) return value;
+    ENG_LOGW(kTag, "\"%s\" is stored as %d; it counts as 0", key.c_str(), value);
+    return 0;
+}
+
 }  // namespace
 
 DataManager::DataManager() {
     eng::Settings& store = eng::Settings::getInstance();
     isMusic = store.getBool("isMusic", true);
     keepDay = store.getInt("keepDay", 0);
-    coinNum = store.getInt("coinNum", 0);
-    for (int id = 1; id <= 4; ++id) daojuNum[id - 1] = store.getInt(propKey(id), 1);
+    coinNum = readCount(store, "coinNum", 0);
+    for (int id = 1; id <= 4; ++id) daojuNum[id - 1] = readCount(store, propKey(id), 1);
 }
 
 DataManager* DataManager::getInstance() {
@@ -76,10 +85,30 @@ void DataManager::setDaojuNum(int id, int delta) {
         ENG_LOGW(kTag, "setDaojuNum: no prop %d (props are 1 to 4); nothing changed", id);
         return;
     }
-    // No lower bound (callers check before they take one away), but no wrap-round either.
+    // Callers check the count before they take one away; one that did not must not
+    // leave a debt of props that later gifts silently pay off.
     int& count = daojuNum[id - 1];
-    count = saturatingAdd(count, delta);
+    int sum = saturatingAdd(count, delta);
+    if (sum < 0) {
+        ENG_LOGW(kTag, "setDaojuNum(%d, %d): only %d left; the count stays at 0", id, delta, count);
+        sum = 0;
+    }
+    count = sum;
     eng::Settings::getInstance().setInt(propKey(id), count);
+}
+
+bool DataManager::exchangeDaoju(int id, int cost) {
+    if (id < 1 || id > 4 || cost < 0) {
+        ENG_LOGW(kTag, "exchangeDaoju(%d, %d): no such trade; nothing changed", id, cost);
+        return false;
+    }
+    int& count = daojuNum[id - 1];
+    if (coinNum < cost || count == INT_MAX) return false;
+    coinNum -= cost;
+    ++count;
+    eng::Settings::getInstance().setMany(
+        eng::Settings::Batch().setInt("coinNum", coinNum).setInt(propKey(id), count));
+    return true;
 }
 
 void DataManager::setKeepDay(int day) {

@@ -20,7 +20,15 @@ public:
     int getCoinNum() const { return coinNum; }
     void setCoinNum(int delta);          // adds delta; never below 0, saturates at INT_MAX
     int getDaojuNum(int id) const;       // prop id 1..4 (0 for any other id)
-    void setDaojuNum(int id, int delta); // adds delta (no lower bound); other ids: logged, ignored
+    // Adds delta; never below 0 (a use of a prop that is not there: logged, stays 0),
+    // saturates at INT_MAX; other ids: logged, ignored.
+    void setDaojuNum(int id, int delta);
+    // The shop's trade: `cost` coins for one prop `id`, stored as one change of the
+    // store (coins and count in one transaction: a kill never leaves the coins spent
+    // and the prop missing, or the reverse). False, and nothing changes, when the
+    // coins don't cover it, the id is not a prop, the cost is negative or the count
+    // can't grow.
+    bool exchangeDaoju(int id, int cost);
     int getKeepDay() const { return keepDay; }
     void setKeepDay(int day);
     bool checkNowDay();                  // true (and stores today) when the day changed
@@ -31,6 +39,8 @@ public:
 
     // Tests: forget the instance so the next getInstance() reads the store again.
     static void resetInstanceForTests();
+    // Tests: a level table of their own (entry i is level i + 1).
+    void setMapDataForTests(std::vector<MapData> levels) { mapDataList = std::move(levels); }
 
 private:
     DataManager();

@@ -38,9 +38,17 @@ void getSelfSwitch(int value) {
 void reward(int coins) {
     deliver([coins] {
         // A reward only adds: a host that reports a negative one must not take away
-        // coins the player earned.
-        if (coins < 0) {
-            ENG_LOGW("host", "reward(%d): a reward can't be negative; ignored", coins);
+        // coins the player earned, and one beyond any ad's worth is a broken report,
+        // not a gift. Either is refused, and the reward tip that may follow shows 0
+        // rather than an earlier amount.
+        if (coins < 0 || coins > kMaxReward) {
+            if (coins < 0) {
+                ENG_LOGW("host", "reward(%d): a reward can't be negative; ignored", coins);
+            } else {
+                ENG_LOGW("host", "reward(%d): more than %d coins at once can't be a reward; ignored", coins,
+                         kMaxReward);
+            }
+            GameManager::getInstance()->rewardNum = 0;
             return;
         }
         DataManager::getInstance()->setCoinNum(coins);

@@ -37,7 +37,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
                                   "s.png", "--clock", "2025-03-10 08:30:00", "--host-switch", "0", "--self-switch=-2",
                                   "--switch-delay", "2.5", "--script", "in.txt", "--record", "out.txt",
                                   "--host-answer", "none", "--host-ad2", "close", "--host-reward", "7",
-                                  "--report-startup"},
+                                  "--report-startup", "--frame-stats", "stats.txt"},
                                  &o, &error))
         << error;
     std::time_t expected = 0;
@@ -58,6 +58,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(o.host.ad2, Ad2Answer::Close);
     EXPECT_EQ(o.host.reward, 7);
     EXPECT_TRUE(o.reportStartup);
+    EXPECT_EQ(o.frameStats, "stats.txt");
 
     ASSERT_TRUE(parseCommandLine({"--host-silent", "-h"}, &o, &error)) << error;
     EXPECT_TRUE(o.host.silent);
@@ -88,6 +89,13 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--script=", "--script '': needs a non-empty value"},
         {"--host-silent --switch-delay 1", "contradict"},
         {"--script s.txt --record s.txt", "would overwrite"},
+        {"--frames 10 --headless --frames=20", "--frames is given twice"},
+        {"--headless --headless", "--headless is given twice"},
+        {"-h --help", "--help is given twice"},
+        {"--host-switch 2147483648", "--host-switch '2147483648': too large: at most 2147483647"},
+        {"--self-switch -2147483649", "--self-switch '-2147483649': too small: at least -2147483648"},
+        {"--host-reward 99999999999", "--host-reward '99999999999': too large: at most 2147483647"},
+        {"--frames 99999999999999999999", "too large: at most 18446744073709551615"},
     };
     for (const auto& c : kCases) {
         Options o;

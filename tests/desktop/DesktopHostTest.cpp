@@ -148,6 +148,62 @@ TEST_F(DesktopHostTest, TapModeOverlayTakesEveryTouchAndEndsOnATap) {
     EXPECT_EQ(beneath, 1);
 }
 
+// In a window the back key on the main menu asks the host to exit, and the host asks
+// the player: Quit (or the back key again) quits, a tap elsewhere goes on.
+TEST_F(DesktopHostTest, AWindowsHostAsksBeforeItQuits) {
+    runScene();
+    HostConfig config;
+    config.askBeforeExit = true;
+    config.answer = HostAnswer::Auto;   // the ads' answers; the question waits for the player
+    auto desktop = recordingHost(config);
+    auto button = [this](const char* name) {
+        eng::Node* b = overlay()->getChildByName("box")->getChildByName(name);
+        const eng::Size s = b->getContentSize();
+        return b->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
+    };
+
+    desktop->call("exitGame");
+    desktop->call("exitGame");   // the same press, heard by the menu's second key listener
+    EXPECT_EQ(desktop->getPendingCount(), 1u);
+    frames(*desktop, 600);
+    ASSERT_NE(overlay(), nullptr) << "the question does not go by itself";
+    EXPECT_TRUE(answers.empty());
+    tap(button("goOn"));
+    frames(*desktop, 1);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(answers.empty()) << "going on sends nothing";
+
+    desktop->call("exitGame");
+    frames(*desktop, 1);
+    tap({270, 900});             // off both buttons: go on
+    frames(*desktop, 1);
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(answers.empty());
+
+    desktop->call("exitGame");
+    frames(*desktop, 1);
+    tap(button("quit"));
+    frames(*desktop, 1);
+    EXPECT_EQ(answers, (std::vector<std::string>{"callExit"}));
+    EXPECT_EQ(overlay(), nullptr);
+
+    // The back key pressed again, a frame later, with the question up: quit.
+    answers.clear();
+    desktop->call("exitGame");
+    frames(*desktop, 1);
+    desktop->call("exitGame");
+    EXPECT_EQ(answers, (std::vector<std::string>{"callExit"}));
+
+    // An ad on screen first: the question waits its turn behind it.
+    answers.clear();
+    desktop->callInt("showInstl", 1);
+    desktop->call("exitGame");
+    EXPECT_EQ(desktop->getShowing(), "showInstl");
+    frames(*desktop, kAutoAnswerFrames);
+    EXPECT_EQ(desktop->getShowing(), "exitGame");
+    EXPECT_TRUE(answers.empty());
+}
+
 TEST_F(DesktopHostTest, OverlayComesBackAfterTheGameClearsTheSceneOrReplacesIt) {
     eng::Scene* scene = runScene();
     HostConfig config;

@@ -47,11 +47,17 @@ TEST(RecorderTest, WritesTouchesKeysAndHostEventsAsAScriptThatReadsBack) {
         "9 up 9 9 1",     "10 down 1 1", "10 cancel 1 1", "11 back",            "12 back down",
         "13 back up",     "14 host reward 5",             "14 host revive",     "15 down 2 2",
     };
-    EXPECT_EQ(r.lines(), expected);
+    EXPECT_EQ(r.getLineCount(), expected.size());
 
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
+    std::vector<std::string> written;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind('#', 0) != 0) written.push_back(line);
+    }
+    EXPECT_EQ(written, expected);
     EXPECT_EQ(text.str().rfind("# replay: purrdash --script session.txt\n#\n5 tap 1 2\n", 0), 0u) << text.str();
     EXPECT_NE(text.str().find("15 down 2 2\n# ended after 16 frames\n"), std::string::npos) << text.str();
 
@@ -73,7 +79,7 @@ TEST(RecorderTest, AFileThatCantBeWrittenIsRefused) {
     EXPECT_FALSE(r.isOpen());
     r.touch(1, TouchPhase::Began, 0, Vec2(1, 1));   // a recorder without a file keeps nothing
     r.close({});
-    EXPECT_TRUE(r.lines().empty());
+    EXPECT_EQ(r.getLineCount(), 0u);
 }
 
 }  // namespace

@@ -100,6 +100,43 @@ TEST_F(SceneDumpTest, EveryNodeWithItsStatePictureAndText) {
     EXPECT_TRUE(doc["scene"].IsNull());
 }
 
+// "touchable" says whether a touch on the widget reaches it now, as the widget decides.
+TEST_F(SceneDumpTest, TouchableIsWhatATouchThereReachesNow) {
+    eng::Scene* scene = runScene();
+    struct Case {
+        const char* name;
+        void (*apply)(eng::Node* parent, eng::Button* button);
+        bool touchable;
+    };
+    const Case cases[] = {
+        {"shown", [](eng::Node*, eng::Button*) {}, true},
+        {"in a hidden parent", [](eng::Node* parent, eng::Button*) { parent->setVisible(false); }, false},
+        {"hidden itself", [](eng::Node*, eng::Button* b) { b->setVisible(false); }, false},
+        {"disabled", [](eng::Node*, eng::Button* b) { b->setEnabled(false); }, false},
+        {"not touch-enabled", [](eng::Node*, eng::Button* b) { b->setTouchEnabled(false); }, false},
+        {"in a dialog before its pop-in", [](eng::Node* parent, eng::Button*) { parent->setScale(0); }, false},
+        {"see-through", [](eng::Node* parent, eng::Button*) { parent->setOpacity(0); }, true},
+    };
+    for (const Case& c : cases) {
+        eng::Node* dialog = eng::Node::create();
+        scene->addChild(dialog, 0, c.name);
+        eng::Button* button = eng::Button::create("btn_start.png");
+        button->setName("btn");
+        button->setPosition(270, 480);
+        dialog->addChild(button);
+        c.apply(dialog, button);
+    }
+    rapidjson::Document doc;
+    const std::string text = dumpScene(nullptr, 1);
+    ASSERT_FALSE(doc.Parse(text.c_str()).HasParseError()) << text;
+    const rapidjson::Value& dialogs = doc["scene"]["children"];
+    ASSERT_EQ(dialogs.Size(), std::size(cases));
+    for (rapidjson::SizeType i = 0; i < dialogs.Size(); ++i) {
+        EXPECT_STREQ(dialogs[i]["name"].GetString(), cases[i].name);
+        EXPECT_EQ(child(dialogs[i], 0)["touchable"].GetBool(), cases[i].touchable) << cases[i].name;
+    }
+}
+
 TEST_F(SceneDumpTest, ClickFindsTheTopmostVisibleWidgetOfThatName) {
     eng::Scene* scene = runScene();
     auto panel = [](const char* name) {

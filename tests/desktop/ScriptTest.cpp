@@ -71,7 +71,8 @@ TEST(ScriptTest, RefusesBadLinesNamingEach) {
         {"-5 tap 1 2", "'-5' is not a frame number"},
         {"+5 tap 1 2", "'+5' is not a frame number"},
         {"1.5 tap 1 2", "'1.5' is not a frame number"},
-        {"99999999999999999999 back", "is not a frame number"},
+        {"99999999999999999999 back", "frame 99999999999999999999 is too large: at most 1000000000"},
+        {"1000000001 back", "frame 1000000001 is too large: at most 1000000000"},
         {"10", "frame 10 has no verb"},
         {"10 jump", "unknown verb 'jump'"},
         {"10 TAP 1 2", "unknown verb 'TAP'"},
@@ -87,7 +88,9 @@ TEST(ScriptTest, RefusesBadLinesNamingEach) {
         {"10 host reviv", "unknown host callback 'reviv'"},
         {"10 host reward", "host reward needs a whole number"},
         {"10 host reward 2.5", "'2.5' is not a whole number"},
-        {"10 host reward 99999999999", "is not a whole number"},
+        {"10 host reward 99999999999", "'99999999999' is too large: at most 2147483647"},
+        {"10 host reward -99999999999", "'-99999999999' is too small: at least -2147483648"},
+        {"10 tap 1 2 99999999999", "touch id '99999999999' is too large: at most 2147483647"},
         {"10 host revive 1", "host revive takes no value"},
         {"10 screenshot", "screenshot needs a FILE"},
         {"10 dump a b", "unexpected 'b'"},
@@ -118,12 +121,36 @@ TEST(ScriptTest, LinesGoInFrameOrderAndEveryBadLineIsReported) {
     EXPECT_EQ(errors[1].rfind("order.txt:4: unknown verb 'jump'", 0), 0u) << errors[1];
 }
 
-TEST(ScriptTest, AMissingFileIsOneError) {
-    std::vector<ScriptEvent> events;
+TEST(ScriptTest, AMissingFileOrAFolderIsOneError) {
+    const struct {
+        const char* path;
+        const char* error;
+    } kCases[] = {
+        {"/nonexistent/dir/s.txt", "/nonexistent/dir/s.txt: the script can't be read"},
+        {"/tmp", "/tmp: is a folder, not a script"},   // it opens, and would read as an empty script
+    };
+    for (const auto& c : kCases) {
+        std::vector<ScriptEvent> events;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(loadScript(c.path, &events, &errors)) << c.path;
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+}
+
+// Editors that save "UTF-8 with BOM" put three bytes before the first line.
+TEST(ScriptTest, AByteOrderMarkIsNoPartOfTheScript) {
+    const std::string text = "240 click btn_start\n300 tap 270 480\n";
+    std::vector<ScriptEvent> plain, marked;
     std::vector<std::string> errors;
-    EXPECT_FALSE(loadScript("/nonexistent/dir/s.txt", &events, &errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("/nonexistent/dir/s.txt"), std::string::npos);
+    ASSERT_TRUE(parseScript(text, "plain.txt", &plain, &errors));
+    ASSERT_TRUE(parseScript("\xEF\xBB\xBF" + text, "marked.txt", &marked, &errors)) << errors.front();
+    ASSERT_EQ(marked.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(formatScriptEvent(marked[i]), formatScriptEvent(plain[i]));
+        EXPECT_EQ(marked[i].line, plain[i].line);
+    }
+    // Only at the very start: elsewhere the bytes are what they are.
+    EXPECT_FALSE(parseScript("240 back\n\xEF\xBB\xBF" "300 back\n", "middle.txt", &marked, &errors));
 }
 
 TEST(ScriptTest, FormattedEventsReadBackToTheSameValues) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,9 +40,10 @@ protected:
     }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Runs a shell command line; returns its exit status, its stderr in `err`.
+    // Runs a shell command line; returns its exit status, its stdout in `out`, its stderr in `err`.
     int shell(const std::string& command) {
-        const int rc = std::system((command + " >/dev/null 2>" + path("stderr.txt")).c_str());
+        const int rc = std::system((command + " >" + path("stdout.txt") + " 2>" + path("stderr.txt")).c_str());
+        out = readFile(path("stdout.txt"));
         err = readFile(path("stderr.txt"));
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -49,7 +51,7 @@ protected:
         return shell(std::string(PURR_EXECUTABLE) + " --headless --assets " + PURR_TEST_ASSETS + " " + args);
     }
 
-    std::string err;
+    std::string out, err;
 
 private:
     std::string dir_;
@@ -95,6 +97,47 @@ TEST_F(SessionTest, ARecordedSessionReplaysToTheSameSceneAndPixels) {
     EXPECT_TRUE(readFile(path("second.png")) == png) << "the replay drew other pixels";
 }
 
+// A headless run draws only the frames a picture is asked of; with --frame-stats it
+// draws every frame. The pictures are the same to the byte.
+TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame) {
+    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") + "\n");
+    auto run = [&](const std::string& suffix, const std::string& extra) {
+        std::string script = readFile(path("shots.txt"));
+        script.replace(script.find("SUFFIX"), 6, suffix);
+        writeFile(path("shots-" + suffix + ".txt"), script);
+        return purrdash("--frames 262 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
+                        " --script " + path("shots-" + suffix + ".txt") + " --screenshot " +
+                        path("end-" + suffix + ".png") + extra);
+    };
+    ASSERT_EQ(run("skipped", ""), 0) << err;
+    EXPECT_EQ(out.find("frame stats"), std::string::npos);
+    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt")), 0) << err;
+
+    for (const char* shot : {"menu", "end"}) {
+        const std::string skipped = readFile(path(std::string(shot) + "-skipped.png"));
+        ASSERT_EQ(skipped.rfind("\x89PNG", 0), 0u) << shot;
+        EXPECT_TRUE(skipped == readFile(path(std::string(shot) + "-drawn.png"))) << shot << ": other pixels";
+    }
+    // One line a frame after the header, each with its draw time; the summary on stdout.
+    std::istringstream stats(readFile(path("stats.txt")));
+    std::string line;
+    int lines = 0;
+    unsigned long frame = 0, updateUs = 0, drawUs = 0;
+    int steps = 0;
+    ASSERT_TRUE(std::getline(stats, line));
+    EXPECT_EQ(line, "# frame update_us draw_us steps");
+    while (std::getline(stats, line)) {
+        ++lines;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lu %lu %lu %d", &frame, &updateUs, &drawUs, &steps), 4) << line;
+        EXPECT_EQ(frame, static_cast<unsigned long>(lines));
+        EXPECT_GT(drawUs, 0u) << line;
+        EXPECT_EQ(steps, 1);
+    }
+    EXPECT_EQ(lines, 262);
+    EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
+    EXPECT_NE(out.find(" over 16.7 ms (" + path("stats.txt") + ")\n"), std::string::npos) << out;
+}
+
 TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
     writeFile(path("bad.txt"), "# taps\n240 tap 10 10\n250 tap ten 10\n260 jump\n");
     EXPECT_EQ(purrdash("--data-dir " + path("data") + " --script " + path("bad.txt")), 2);
@@ -104,6 +147,87 @@ TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
 
     EXPECT_EQ(purrdash("--frames 10 --fast"), 2);
     EXPECT_NE(err.find("unknown option '--fast'"), std::string::npos) << err;
+}
+
+// Without a display a window can't open: the program says so and how to run headless,
+// and ends at once with status 1 (it used to play on unseen until it was killed).
+TEST_F(SessionTest, NoDisplayWithoutHeadlessSaysSoAndEnds) {
+    EXPECT_EQ(shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(PURR_EXECUTABLE) +
+                    " --assets " + PURR_TEST_ASSETS + " --data-dir " + path("data")),
+              1)
+        << err;
+    EXPECT_NE(err.find("purrdash: no display to open a window on ("), std::string::npos) << err;
+    EXPECT_NE(err.find("add --headless"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
+}
+
+// Without --assets the program plays the packaged assets beside it, or, in a build
+// without its own (build-asan), those of the build it was pointed at (build/assets).
+TEST_F(SessionTest, FindsThePackagedAssetsWithoutBeingTold) {
+    EXPECT_EQ(shell(std::string(PURR_EXECUTABLE) + " --headless --frames 250 --data-dir " + path("data") +
+                    " --screenshot " + path("menu.png")),
+              0)
+        << err;
+    EXPECT_EQ(err.find("is not a folder"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no asset"), std::string::npos) << err;
+    EXPECT_EQ(readFile(path("menu.png")).rfind("\x89PNG", 0), 0u);
+}
+
+// Every file the command line names is checked before the game starts: a folder, or a
+// file that can't be made, is refused then, not after a long run.
+TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {
+    fs::create_directory(path("folder"));
+    writeFile(path("ok.txt"), "10 back\n");
+    const struct {
+        std::string args, message;
+    } kCases[] = {
+        {"--script " + path("folder"), path("folder") + ": is a folder, not a script"},
+        {"--record " + path("folder"), "--record '" + path("folder") + "' is a folder"},
+        {"--screenshot " + path("folder"), "--screenshot '" + path("folder") + "' is a folder"},
+        {"--frame-stats " + path("folder"), "--frame-stats '" + path("folder") + "' is a folder"},
+        {"--screenshot " + path("no/such/shot.png"), "--screenshot '" + path("no/such/shot.png") +
+                                                         "' can't be written (No such file or directory)"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(purrdash("--frames 5 --data-dir " + path("data") + " " + c.args), 2) << c.args;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << " gave: " << err;
+        EXPECT_FALSE(fs::exists(path("data"))) << c.args << ": the game started";
+    }
+    // A screenshot that can be written is tried, then written at the end.
+    EXPECT_EQ(purrdash("--frames 5 --data-dir " + path("data") + " --script " + path("ok.txt") + " --screenshot " +
+                       path("shot.png")),
+              0)
+        << err;
+    EXPECT_TRUE(fs::exists(path("shot.png")));
+    EXPECT_NE(err.find("1 event after the last frame (5) was not run"), std::string::npos) << err;
+}
+
+// The replay line of a recording runs from any folder (the script's path is absolute,
+// as the program's), and its clock reads back: four digits of year, and the second
+// whose time value is -1.
+TEST_F(SessionTest, TheReplayLineOfARecordingRunsFromAnyFolder) {
+    const struct {
+        const char* clock;
+        const char* tz;
+    } kCases[] = {{"1969-12-31 23:59:59", "UTC"}, {"0999-06-01 12:00:00", "UTC"}, {"2025-03-10 12:00:00", "Europe/Paris"}};
+    for (const auto& c : kCases) {
+        writeFile(path("in.txt"), "20 tap 270 480\n");
+        const std::string tz = std::string("TZ=") + c.tz + " ";
+        ASSERT_EQ(shell("cd " + path("") + " && " + tz + PURR_EXECUTABLE + " --headless --assets " +
+                        PURR_TEST_ASSETS + " --frames 30 --data-dir data1 --clock '" + c.clock +
+                        "' --script in.txt --record rec.txt"),
+                  0)
+            << c.clock << ": " << err;
+        const std::string record = readFile(path("rec.txt"));
+        const std::size_t at = record.rfind("# replay: ");
+        ASSERT_NE(at, std::string::npos) << record;
+        const std::string replay = record.substr(at + 10, record.find('\n', at) - at - 10);
+        EXPECT_NE(replay.find(std::string("--clock '") + c.clock + "'"), std::string::npos) << replay;
+        EXPECT_NE(replay.find("--script " + path("rec.txt")), std::string::npos) << replay;
+        EXPECT_EQ(shell("cd / && " + tz + replay + " --data-dir " + path("data2")), 0) << replay << "\n" << err;
+        fs::remove_all(path("data1"));
+        fs::remove_all(path("data2"));
+    }
 }
 
 TEST_F(SessionTest, BackOnTheMainMenuExitsCleanlyAndAFailedLineSetsTheStatus) {

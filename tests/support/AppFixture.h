@@ -70,8 +70,16 @@ protected:
         return names;
     }
 
-    // The first node of that name on the running scene, pre-order.
+    // The node of that name that a player would reach: in the topmost layer of the
+    // root scene that has one (a dialog's button before the run's button of the same
+    // name beneath it), pre-order inside a layer; else the first on the running scene.
     static eng::Node* find(const std::string& name) {
+        if (MainScene* root = MainScene::g_mainScene) {
+            const std::vector<eng::Node*>& layers = root->getChildren();
+            for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+                if (eng::Node* n = UIUtils::seekNodeByName(*it, name)) return n;
+            }
+        }
         return UIUtils::seekNodeByName(eng::Director::getInstance().getRunningScene(), name);
     }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/settings/Settings.h"
 #include "game/app/AssetPaths.h"
 #include "game/app/SceneManager.h"
@@ -37,6 +38,12 @@ void GameTest::SetUp() {
     files.setDataDir(temp_ / "data");
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
     resetGameSingletons();
+    // The launch's five sheets, as the game has them: the actors and armatures find
+    // their frames. They stay cached for the process, as in the game.
+    eng::SpriteFrameCache& frames = eng::SpriteFrameCache::getInstance();
+    if (!frames.getSpriteFrameByName("dj4.png")) {
+        for (const char* sheet : AssetPaths::kSpriteSheets) frames.addSpriteFramesWithFile(sheet);
+    }
 }
 
 void GameTest::TearDown() {

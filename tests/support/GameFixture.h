@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/Audio.h"
 #include "game/state/HostBridge.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/RecordingAudio.h"
 #include "tests/support/TestFiles.h"
 
 // A host that has every method and records each call: "showBanner", "showInstl 1".
@@ -42,7 +42,7 @@ protected:
     const std::string& tempDir() const { return temp_.path(); }
     std::string storePath() const { return temp_ / "data/settings.db"; }
 
-    eng::RecordingAudio audio;      // installed as the audio backend
+    RecordingAudio audio;           // installed as the audio backend
     RecordingHostBridge host;       // installed as the host bridge
 
 private:

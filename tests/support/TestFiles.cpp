@@ -78,3 +78,16 @@ TempAssetRoot::~TempAssetRoot() {
     files.setAssetRoot(oldRoot_);
     files.setSearchPaths(oldPaths_);
 }
+
+FullDisk::FullDisk() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = saved_;
+    full.rlim_cur = 1;
+    ::setrlimit(RLIMIT_FSIZE, &full);
+}
+
+FullDisk::~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, oldHandler_);
+}

@@ -1,10 +1,14 @@
 // Files for tests: a temporary folder that goes away with all it holds, the same
-// folder as the engine's asset root, and PNG pictures painted by the test.
+// folder as the engine's asset root, PNG pictures painted by the test, and a full
+// disk.
 //
 //   TempAssetRoot assets_{"armature"};             // a fixture member
 //   assets_.write("cat.ExportJson", kCat);
 //   assets_.writePng("bar.png", 64, 16, {{0, 0, 64, 16, {255, 0, 0, 255}}});
 #pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -47,4 +51,19 @@ public:
 private:
     std::string oldRoot_;
     std::vector<std::string> oldPaths_;
+};
+
+// A full disk while it lives: a file size limit of one byte, so no file of the
+// process may grow (a write past it fails instead of raising SIGXFSZ). The limit and
+// the signal's handler come back when it goes.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t oldHandler_ = SIG_DFL;
 };

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <tinyxml.h>
+#include "tools/levels/TiledMap.h"
 
 namespace levelcheck {
 
@@ -36,35 +38,53 @@ std::string baseName(const std::string& path) {
 
 }  // namespace
 
-std::optional<Body> bodyOf(int type) {
-    static const Body bodies[13] = {{75, 75},  {64, 64},   {91, 78},   {105, 105}, {59, 84},
-                                    {79, 78},  {73, 97},   {120, 58},  {120, 58},  {180, 74},
-                                    {180, 74}, {270, 81},  {270, 81}};
-    if (type < 0 || type > 12) return std::nullopt;
-    return bodies[type];
+std::string Level::where(std::size_t i) const {
+    const Placement& p = placements[i];
+    std::string at = baseName(file) + " line " + std::to_string(p.line);
+    if (i < objectIds.size()) at += ", object " + std::to_string(objectIds[i]);
+    return at;
 }
 
-bool isHarmful(int type) { return type < 1 || type > 6; }
+bool isTiledMap(const std::string& path) { return std::filesystem::path(path).extension() == ".tmx"; }
 
-const char* typeName(int type) {
-    switch (type) {
-        case 0: return "harm";
-        case 1: return "banana";
-        case 2: return "pear";
-        case 3: return "windmill";
-        case 4: case 5: case 6: return "coin";
-        case 7: case 8: case 9: case 10: case 11: case 12: return "block";
-        default: return "unknown";
+int levelNumberOf(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    int n = 0;
+    char rest[8] = {};
+    if (std::sscanf(name.c_str(), "map_%d.%7s", &n, rest) != 2 || n < 1) return 0;
+    const std::string ext = rest;
+    return (ext == "xml" || ext == "tmx") && name == "map_" + std::to_string(n) + "." + ext ? n : 0;
+}
+
+bool holdsTiledMaps(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (isTiledMap(e.path().string()) && levelNumberOf(e.path().string()) > 0) return true;
     }
+    return false;
 }
 
-std::string levelFileName(int number) { return "map_" + std::to_string(number) + ".xml"; }
+std::string levelPathIn(const std::string& dir, int number) {
+    std::string name = levelFileName(number);
+    if (holdsTiledMaps(dir)) name.replace(name.size() - 4, 4, ".tmx");
+    return dir + "/" + name;
+}
 
 bool readLevel(const std::string& path, int number, Level* level, std::vector<std::string>* problems) {
     level->number = number;
     level->file = path;
     level->placements.clear();
+    level->objectIds.clear();
     const std::string name = baseName(path);
+    if (isTiledMap(path)) {
+        // Tiled gives every object an id, and an object without a name is a placement
+        // named "": neither is a fault in a map.
+        levels::MapRead map = levels::readMap(path);
+        problems->insert(problems->end(), map.errors.begin(), map.errors.end());
+        level->placements = std::move(map.level.placements);
+        level->objectIds = std::move(map.objectIds);
+        return map.readable;
+    }
 
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -73,76 +93,51 @@ bool readLevel(const std::string& path, int number, Level* level, std::vector<st
     }
     std::stringstream bytes;
     bytes << in.rdbuf();
-    const std::string text = bytes.str();
 
-    TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = doc.RootElement();
-    if (doc.Error() || !root) {
-        problems->push_back(format("%s line %d: not well-formed XML (%s)", name.c_str(), doc.ErrorRow(),
-                                   doc.Error() ? doc.ErrorDesc() : "no root element"));
+    LevelText read = parseLevel(bytes.str(), true);
+    if (read.status == LevelText::Status::NotXml) {
+        problems->push_back(format("%s line %d: not well-formed XML (%s)", name.c_str(), read.errorLine,
+                                   read.error.c_str()));
         return false;
     }
-
-    int index = 0;
-    for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        ++index;
-        Placement p;
-        p.line = e->Row();
-        bool hasId = false, hasName = false, hasType = false, hasX = false, hasY = false;
-        for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
-            const std::string& key = a->NameTStr();
-            double v = 0;
-            if (key == "id") {
-                hasId = a->QueryIntValue(&p.id) == TIXML_SUCCESS;
-            } else if (key == "name") {
-                p.name = a->ValueStr();
-                hasName = true;
-            } else if (key == "type") {
-                hasType = a->QueryIntValue(&p.type) == TIXML_SUCCESS;
-            } else if (key == "x") {
-                hasX = a->QueryDoubleValue(&v) == TIXML_SUCCESS && std::isfinite(v);
-                p.x = static_cast<float>(v);
-            } else if (key == "y") {
-                hasY = a->QueryDoubleValue(&v) == TIXML_SUCCESS && std::isfinite(v);
-                p.y = static_cast<float>(v);
-            }
-        }
-        const char* missing = !hasId ? "id" : !hasName ? "name" : !hasType ? "type" : !hasX ? "x" : !hasY ? "y" : nullptr;
-        if (missing) {
-            problems->push_back(format("%s line %d: placement %d has no readable \"%s\"", name.c_str(), p.line, index,
-                                       missing));
-            // The game leaves out a placement it cannot place; without an id or a
-            // name it still places it.
-            if (!hasType || !hasX || !hasY) continue;
-        }
-        level->placements.push_back(std::move(p));
+    if (read.status == LevelText::Status::TooDeep) {
+        problems->push_back(format("%s line %d: nested deeper than %d elements", name.c_str(), read.errorLine,
+                                   kMaxLevelDepth));
+        return false;
     }
+    for (const LeftOut& l : read.leftOut) {
+        problems->push_back(format("%s line %d: placement %d has %s; the game leaves it out", name.c_str(), l.line,
+                                   l.index, l.why.c_str()));
+    }
+    for (const Placement& p : read.placements) {
+        // The game places these too (id 0, name ""), but a shipped file names every placement.
+        if (!p.hasId || !p.hasName) {
+            problems->push_back(format("%s line %d: placement %d has no readable \"%s\"", name.c_str(), p.line, p.index,
+                                       !p.hasId ? "id" : "name"));
+        }
+    }
+    level->placements = std::move(read.placements);
     return true;
 }
 
 std::vector<std::string> checkRules(const Level& level) {
     std::vector<std::string> out;
-    const std::string name = baseName(level.file);
     for (std::size_t i = 0; i < level.placements.size(); ++i) {
         const Placement& p = level.placements[i];
         if (i > 0 && p.y > level.placements[i - 1].y) {
-            out.push_back(format("%s line %d: placement %zu (y %s) lies below the one before it (y %s); "
+            out.push_back(format("%s: placement %zu (y %s) lies below the one before it (y %s); "
                                  "placements are listed from the bottom of the chunk upward",
-                                 name.c_str(), p.line, i + 1, num(p.y).c_str(),
+                                 level.where(i).c_str(), i + 1, num(p.y).c_str(),
                                  num(level.placements[i - 1].y).c_str()));
         }
-        std::optional<Body> body = bodyOf(p.type);
-        if (!body) {
-            out.push_back(format("%s line %d: type %d is not a sprite type (0 to 12)", name.c_str(), p.line, p.type));
-            continue;
-        }
+        const std::optional<Body> body = bodyOf(p.type);   // the reader keeps known types only
+        if (!body) continue;
         const float left = p.x - body->width / 2, right = p.x + body->width / 2;
         const float top = p.y - body->height / 2, bottom = p.y + body->height / 2;
-        if (left < 0 || right > kFieldWidth || top < 0 || bottom > kChunkHeight) {
-            out.push_back(format("%s line %d: the %s (type %d) at x %s y %s reaches outside the %g × %g chunk",
-                                 name.c_str(), p.line, typeName(p.type), p.type, num(p.x).c_str(), num(p.y).c_str(),
-                                 static_cast<double>(kFieldWidth), static_cast<double>(kChunkHeight)));
+        if (left < 0 || right > kTrackWidth || top < 0 || bottom > kChunkHeight) {
+            out.push_back(format("%s: the %s (type %d) at x %s y %s reaches outside the %g × %g chunk",
+                                 level.where(i).c_str(), typeName(p.type), p.type, num(p.x).c_str(), num(p.y).c_str(),
+                                 static_cast<double>(kTrackWidth), static_cast<double>(kChunkHeight)));
         }
     }
     return out;
@@ -154,7 +149,7 @@ bool readLevels(const std::string& dir, int count, std::vector<Level>* levels, s
     for (int n = 1; n <= count; ++n) {
         Level& level = (*levels)[static_cast<std::size_t>(n - 1)];
         const std::size_t before = problems->size();
-        readLevel(dir + "/" + levelFileName(n), n, &level, problems);
+        readLevel(levelPathIn(dir, n), n, &level, problems);
         std::vector<std::string> broken = checkRules(level);
         problems->insert(problems->end(), broken.begin(), broken.end());
         if (problems->size() != before) ok = false;

@@ -6,7 +6,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "tools/levelcheck/Cat.h"
 #include "tools/levelcheck/Track.h"
 
 namespace levelcheck {
@@ -50,9 +49,9 @@ private:
     std::vector<float> xs_;
 };
 
-bool hits(const Box& cat, std::span<const Hazard> band, const Hazard** which = nullptr) {
+bool hits(const Rect& cat, std::span<const Hazard> band, const Hazard** which = nullptr) {
     for (const Hazard& h : band) {
-        if (cat.intersects(h.box)) {
+        if (cat.intersects(h.rect)) {
             if (which) *which = &h;
             return true;
         }
@@ -69,11 +68,11 @@ struct Clearance {
     bool operator<(const Clearance& o) const { return units < o.units; }
 };
 
-Clearance clearance(const Box& cat, std::span<const Hazard> band, int chunk, int frame) {
+Clearance clearance(const Rect& cat, std::span<const Hazard> band, int chunk, int frame) {
     Clearance c;
     for (const Hazard& h : band) {
-        if (h.chunk != chunk || cat.maxX < h.box.minX || h.box.maxX < cat.minX) continue;
-        const float gap = std::max(h.box.minY - cat.maxY, cat.minY - h.box.maxY);
+        if (h.chunk != chunk || cat.maxX() < h.rect.x || h.rect.maxX() < cat.x) continue;
+        const float gap = std::max(h.rect.y - cat.maxY(), cat.y - h.rect.maxY());
         if (gap < c.units) c = {gap, h.placement, frame};
     }
     return c;
@@ -99,7 +98,7 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
                        const CheckOptions& options) {
     SpeedResult result;
     result.speed = speed;
-    const Track track(levels, order, last, speed, options.dt);
+    const Track track(levels, order, last, speed, options.dt, options.avoidSpeedPickups);
     const CatRules rules = CatRules::make(options.dt, options.reactionSeconds);
     const int frames = track.frames();
     result.frames = frames;
@@ -121,7 +120,7 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
             const CatState s = codec.decode(key);
             for (int tap = 0; tap < (s.mayTap(rules) ? 2 : 1); ++tap) {
                 const CatState n = s.next(tap == 1, rules);
-                if (!hits(n.box(), band)) next.push_back(codec.encode(n));
+                if (!hits(n.rect(), band)) next.push_back(codec.encode(n));
             }
         }
         std::sort(next.begin(), next.end());
@@ -135,7 +134,7 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
             const CatState s = codec.decode(key);
             for (int tap = 0; tap < (s.mayTap(rules) ? 2 : 1); ++tap) {
                 const Hazard* h = nullptr;
-                if (hits(s.next(tap == 1, rules).box(), band, &h)) ++enders[{h->chunk, h->placement}];
+                if (hits(s.next(tap == 1, rules).rect(), band, &h)) ++enders[{h->chunk, h->placement}];
             }
         }
         auto most = std::max_element(enders.begin(), enders.end(),
@@ -188,6 +187,18 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
         }
     }
 
+    // One line through the whole run: from the start, each frame the successor that
+    // is left after the backward pass, without a tap where that will do.
+    if (options.wantLine && result.survived) {
+        CatState s = codec.decode(reach[0].front());
+        for (int f = 1; f <= frames; ++f) {
+            const Keys& later = reach[static_cast<std::size_t>(f)];
+            const bool tap = find(later, codec.encode(s.next(false, rules), false)) < 0;
+            s = s.next(tap, rules);
+            result.line.push_back(tap);
+        }
+    }
+
     // The frames in which each chunk's harmful objects are on the screen.
     const int chunks = last + 1;
     std::vector<int> first(static_cast<std::size_t>(chunks), 0), final(static_cast<std::size_t>(chunks), -1);
@@ -223,7 +234,7 @@ SpeedResult checkSpeed(const std::vector<Level>& levels, const std::vector<int>&
                     const CatState n = s.next(tap == 1, rules);
                     const int j = find(now, codec.encode(n, false));
                     if (j < 0) continue;
-                    const Clearance here = std::min(best[i], clearance(n.box(), seen, c, f));
+                    const Clearance here = std::min(best[i], clearance(n.rect(), seen, c, f));
                     if (value[static_cast<std::size_t>(j)] < here) value[static_cast<std::size_t>(j)] = here;
                 }
             }

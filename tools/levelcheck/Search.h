@@ -35,6 +35,8 @@ namespace levelcheck {
 struct CheckOptions {
     float dt = 1.0f / 60;          // one frame
     float reactionSeconds = 0.25f;  // least time between two taps of a line
+    bool avoidSpeedPickups = false; // lines never take the pear or the windmill (the speed stays)
+    bool wantLine = false;          // give one surviving line of taps (SpeedResult::line)
 };
 
 struct Margin {
@@ -62,6 +64,7 @@ struct SpeedResult {
     std::vector<Failure> failures;   // in the order met; empty when survived
     std::vector<Margin> margins;     // one per chunk up to the last one proved
     std::size_t peakStates = 0;   // the most cat states in one frame
+    std::vector<bool> line;       // with wantLine and survived: a tap or not in each frame 1 … frames
 };
 
 // Runs the chunks levels[order[0]], levels[order[1]], … (the first at 1500, as a

@@ -1,38 +1,31 @@
 #include "tools/levelcheck/Track.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace levelcheck {
 
 namespace {
 
-constexpr float kChunkAStartY = 1500;  // the run's first chunk; the second sits on top of it
-constexpr float kAdmitBottom = 500;    // an object's bottom edge at most this: the registry tests it
-constexpr float kDropTop = 250;        // its top edge at most this: it has passed the cat
-constexpr float kScreenTop = 960;
-
 // One object of a built chunk, with the sprite's own numbers: its centre at
-// chunk-local (x, 1920 − y), its collision rectangle centred on it. The half sizes
-// are taken in double and narrowed, as the sprite base does.
+// chunk-local (x, 1920 − y), its collision rectangle centred on it.
 struct Object {
     int chunk = 0;
     int placement = 0;
     bool harmful = false;
     float localY = 0;    // centre height in the chunk
-    float rectX = 0;     // collision rectangle, chunk-local
-    float rectY = 0;
-    float w = 0, h = 0;
-    double half() const { return static_cast<double>(h) * 0.5; }
-    float bottom(float chunkY) const { return static_cast<float>(static_cast<double>(localY + chunkY) - half()); }
-    float top(float chunkY) const { return static_cast<float>(static_cast<double>(localY + chunkY) + half()); }
+    Rect local;          // collision rectangle, chunk-local
+    float bottom(float chunkY) const { return bottomOf(localY, chunkY, local.height); }
+    float top(float chunkY) const { return topOf(localY, chunkY, local.height); }
 };
 
 }  // namespace
 
-Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt) {
-    scroll_ = speed * dt;
+Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt,
+             bool speedPickupsHarm) {
+    scroll_ = scrollOf(speed, dt);
     std::vector<Object> objects;
-    std::vector<float> chunkY;        // every chunk built so far; a removed one keeps sliding down
+    std::vector<float> chunkY;        // every chunk built so far, where it was last
     std::deque<int> pending;          // indexes into objects, in creation order
     std::vector<int> active;
     std::vector<std::size_t> firstObject;  // per chunk: its objects are objects[firstObject[c] …]
@@ -50,56 +43,55 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
             Object o;
             o.chunk = chunk;
             o.placement = static_cast<int>(i);
-            o.harmful = isHarmful(p.type);
+            const Contact contact = contactOf(p.type);
+            o.harmful = contact == Contact::Harmful ||
+                        (speedPickupsHarm && (contact == Contact::Pear || contact == Contact::Windmill));
             o.localY = kChunkHeight - p.y;
             // A type without a body keeps the size 0 × 0: an empty rectangle at its centre.
-            Body body = bodyOf(p.type).value_or(Body{});
-            o.w = body.width;
-            o.h = body.height;
-            o.rectX = static_cast<float>(static_cast<double>(p.x) - static_cast<double>(o.w) * 0.5);
-            o.rectY = static_cast<float>(static_cast<double>(o.localY) - static_cast<double>(o.h) * 0.5);
+            o.local = localRectOf(p.x, o.localY, bodyOf(p.type).value_or(Body{}));
             pending.push_back(static_cast<int>(objects.size()));
             objects.push_back(o);
         }
         return chunk;
     };
+    // A replaced chunk's objects leave both lists with it.
+    auto drop = [&](int chunk) {
+        auto ofChunk = [&](int index) { return objects[static_cast<std::size_t>(index)].chunk == chunk; };
+        std::erase_if(pending, ofChunk);
+        std::erase_if(active, ofChunk);
+    };
 
-    auto boxOf = [&](const Object& o) {
-        const float y = chunkY[static_cast<std::size_t>(o.chunk)];
+    auto hazardOf = [&](const Object& o) {
         Hazard hz;
-        hz.box.minX = o.rectX;
-        hz.box.maxX = o.rectX + o.w;
-        hz.box.minY = o.rectY + y;
-        hz.box.maxY = hz.box.minY + o.h;
+        hz.rect = layerRectOf(o.local, chunkY[static_cast<std::size_t>(o.chunk)]);
         hz.chunk = o.chunk;
         hz.placement = o.placement;
         return hz;
     };
 
     Slots s;
-    s.chunkA = build(kChunkAStartY);
-    s.chunkB = build(kChunkAStartY + kChunkHeight);
-    s.yA = kChunkAStartY;
-    s.yB = kChunkAStartY + kChunkHeight;
+    s.chunkA = build(kChunkStartY);
+    s.chunkB = build(kChunkStartY + kChunkHeight);
+    s.yA = kChunkStartY;
+    s.yB = kChunkStartY + kChunkHeight;
     slots_.push_back(s);
     bandStart_.push_back(0);
     seenStart_.push_back(0);
 
     for (;;) {
-        // moveTMXMap: both new heights are read before either chunk is replaced.
+        // The chunks' move: both new heights are read before either chunk is replaced.
         const float a = s.yA - scroll_;
         const float b = s.yB - scroll_;
-        for (std::size_t c = 0; c < chunkY.size(); ++c) {
-            if (static_cast<int>(c) != s.chunkA && static_cast<int>(c) != s.chunkB) chunkY[c] -= scroll_;
-        }
-        if (a + kChunkHeight <= 0) {
-            s.yA = a + kChunkHeight + kChunkHeight;
+        if (chunkHasLeft(a)) {
+            drop(s.chunkA);
+            s.yA = replacementY(a);
             s.chunkA = build(s.yA);
         } else {
             s.yA = a;
         }
-        if (b + kChunkHeight <= 0) {
-            s.yB = b + kChunkHeight + kChunkHeight;
+        if (chunkHasLeft(b)) {
+            drop(s.chunkB);
+            s.yB = replacementY(b);
             s.chunkB = build(s.yB);
         } else {
             s.yB = b;
@@ -107,7 +99,7 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
         chunkY[static_cast<std::size_t>(s.chunkA)] = s.yA;
         chunkY[static_cast<std::size_t>(s.chunkB)] = s.yB;
 
-        // checkCollision: admission, then the band.
+        // The registry: admission in list order, then the band.
         while (!pending.empty()) {
             const Object& o = objects[static_cast<std::size_t>(pending.front())];
             if (o.bottom(chunkY[static_cast<std::size_t>(o.chunk)]) > kAdmitBottom) break;
@@ -119,7 +111,7 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
             const Object& o = objects[static_cast<std::size_t>(index)];
             if (o.top(chunkY[static_cast<std::size_t>(o.chunk)]) <= kDropTop) continue;
             active[kept++] = index;
-            if (o.harmful) hazards_.push_back(boxOf(o));
+            if (o.harmful) hazards_.push_back(hazardOf(o));
         }
         active.resize(kept);
         bandStart_.push_back(static_cast<std::uint32_t>(hazards_.size()));
@@ -128,14 +120,15 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
                  i < objects.size() && objects[i].chunk == chunk; ++i) {
                 const Object& o = objects[i];
                 if (!o.harmful) continue;
-                const Hazard hz = boxOf(o);
-                if (hz.box.maxY >= 0 && hz.box.minY <= kScreenTop) seen_.push_back(hz);
+                const Hazard hz = hazardOf(o);
+                if (hz.rect.maxY() >= 0 && hz.rect.y <= kScreenHeight) seen_.push_back(hz);
             }
         }
         seenStart_.push_back(static_cast<std::uint32_t>(seen_.size()));
         slots_.push_back(s);
 
-        if (last < static_cast<int>(chunkY.size()) && chunkY[static_cast<std::size_t>(last)] + kChunkHeight <= kDropTop) {
+        if (last < static_cast<int>(chunkY.size()) &&
+            chunkY[static_cast<std::size_t>(last)] + kChunkHeight <= kDropTop) {
             break;
         }
     }
@@ -159,6 +152,12 @@ bool Track::chunkY(int chunk, int frame, float* y) const {
     else if (chunk == s.chunkB) *y = s.yB;
     else return false;
     return true;
+}
+
+void Track::liveChunkY(int frame, float* a, float* b) const {
+    const Slots& s = slots_[static_cast<std::size_t>(frame)];
+    *a = s.yA;
+    *b = s.yB;
 }
 
 int Track::levelIndexOf(int chunk) const {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
 
-#include "tools/levelcheck/Cat.h"
 #include "tools/levelcheck/Level.h"
 #include "tools/levelcheck/Search.h"
 
@@ -19,9 +19,13 @@ namespace {
 void usage(FILE* out) {
     std::fprintf(out,
         "usage: levelcheck [options] DIR\n"
+        "       levelcheck [options] FILE\n"
         "\n"
         "Reads map_1.xml … map_30.xml from DIR, checks the rules of every file and proves that the\n"
-        "run's cycle 1, 2, … 30, 1 can be survived by some sequence of taps at each speed.\n"
+        "run's cycle 1, 2, … 30, 1 can be survived by some sequence of taps at each speed. A DIR\n"
+        "that holds Tiled maps (any map_N.tmx, as tools/levels writes them) is read from its maps\n"
+        "map_1.tmx … map_30.tmx instead. One FILE (a level file or a Tiled map) is checked alone,\n"
+        "as a cycle of that one level: it, then itself again.\n"
         "\n"
         "Rules: well-formed files whose placements all carry id, name, type, x and y; placements\n"
         "listed from the bottom of the chunk upward (y never increasing); types 0 to 12; every\n"
@@ -48,6 +52,7 @@ void usage(FILE* out) {
         "  --reaction SECONDS  least time between two taps (default 0.25)\n"
         "  --min-margin FRAMES fail when a level's margin at some speed is below this (default 0)\n"
         "  --levels N          how many level files (default 30)\n"
+        "  --keep-speed        lines never take the pear or the windmill (which change the speed)\n"
         "  --help              this text\n"
         "\n"
         "Exit status: 0 all proved, 1 a rule broken, a speed not survivable or a margin too small,\n"
@@ -64,9 +69,10 @@ bool parseFloat(const char* text, float* out) {
 
 std::string describe(const Level& level, int placement) {
     const Placement& p = level.placements[static_cast<std::size_t>(placement)];
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "the %s (type %d) at x %g y %g, %s line %d", typeName(p.type), p.type,
-                  static_cast<double>(p.x), static_cast<double>(p.y), levelFileName(level.number).c_str(), p.line);
+    char buf[240];
+    std::snprintf(buf, sizeof buf, "the %s (type %d) at x %g y %g, %s", typeName(p.type), p.type,
+                  static_cast<double>(p.x), static_cast<double>(p.y),
+                  level.where(static_cast<std::size_t>(placement)).c_str());
     return buf;
 }
 
@@ -109,6 +115,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "levelcheck: --min-margin wants frames, got \"%s\"\n", argv[i]);
                 return 2;
             }
+        } else if (arg == "--keep-speed") {
+            options.avoidSpeedPickups = true;
         } else if (arg == "--levels" && hasValue) {
             count = std::atoi(argv[++i]);
             if (count < 1) {
@@ -127,11 +135,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("levelcheck: %d levels from %s, the cycle 1 … %d, 1; taps at least %g s apart\n", count, dir.c_str(),
-                count, static_cast<double>(options.reactionSeconds));
     std::vector<Level> levels;
     std::vector<std::string> problems;
-    const bool rulesKept = readLevels(dir, count, &levels, &problems);
+    bool rulesKept = true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+        std::printf("levelcheck: %d %s from %s, the cycle 1 … %d, 1; taps at least %g s apart\n", count,
+                    holdsTiledMaps(dir) ? "Tiled maps" : "levels", dir.c_str(), count,
+                    static_cast<double>(options.reactionSeconds));
+        rulesKept = readLevels(dir, count, &levels, &problems);
+    } else {
+        // One level: the cycle of it alone.
+        count = 1;
+        levels.resize(1);
+        const int number = levelNumberOf(dir);
+        std::printf("levelcheck: level %d alone from %s, the cycle %d, %d; taps at least %g s apart\n",
+                    number, dir.c_str(), number, number, static_cast<double>(options.reactionSeconds));
+        const std::size_t before = problems.size();
+        readLevel(dir, number, &levels[0], &problems);
+        for (const std::string& p : checkRules(levels[0])) problems.push_back(p);
+        rulesKept = problems.size() == before;
+    }
     for (const std::string& p : problems) std::printf("FAIL: rule: %s\n", p.c_str());
     const std::vector<int> order = runCycle(count);
     const int last = count;  // the second pass of level 1
@@ -167,7 +191,7 @@ int main(int argc, char** argv) {
     } overall;
     std::vector<std::string> tooTight;
     for (int n = 1; n <= count; ++n) {
-        std::printf("%5d", n);
+        std::printf("%5d", levels[static_cast<std::size_t>(n - 1)].number);
         Worst row;
         for (const SpeedResult& r : results) {
             Worst cell;
@@ -189,7 +213,8 @@ int main(int argc, char** argv) {
                 ok = false;
                 const Margin& m = r.margins[static_cast<std::size_t>(cell.chunk)];
                 char line[400];
-                std::snprintf(line, sizeof line, "FAIL: level %d at speed %g: margin %.1f frames is below %g, at %s", n,
+                std::snprintf(line, sizeof line, "FAIL: level %d at speed %g: margin %.1f frames is below %g, at %s",
+                              levels[static_cast<std::size_t>(n - 1)].number,
                               static_cast<double>(r.speed), static_cast<double>(m.frames),
                               static_cast<double>(minMargin),
                               describe(levels[static_cast<std::size_t>(n - 1)], m.placement).c_str());
@@ -197,10 +222,12 @@ int main(int argc, char** argv) {
             }
         }
         if (row.any) {
-            const Placement& p = levels[static_cast<std::size_t>(n - 1)]
-                                     .placements[static_cast<std::size_t>(row.run->margins[static_cast<std::size_t>(row.chunk)].placement)];
-            std::printf("  %8.1f  at %g, the %s at y %g (line %d)\n", static_cast<double>(row.frames),
-                        static_cast<double>(row.run->speed), typeName(p.type), static_cast<double>(p.y), p.line);
+            const Level& level = levels[static_cast<std::size_t>(n - 1)];
+            const auto at = static_cast<std::size_t>(row.run->margins[static_cast<std::size_t>(row.chunk)].placement);
+            const Placement& p = level.placements[at];
+            std::printf("  %8.1f  at %g, the %s at y %g (%s)\n", static_cast<double>(row.frames),
+                        static_cast<double>(row.run->speed), typeName(p.type), static_cast<double>(p.y),
+                        level.where(at).c_str());
         } else {
             std::printf("  %8s\n", "-");
         }

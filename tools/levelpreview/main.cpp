@@ -23,16 +23,19 @@ using namespace levelcheck;
 
 namespace {
 
-constexpr int kWidth = static_cast<int>(kFieldWidth), kHeight = static_cast<int>(kChunkHeight);
+constexpr int kWidth = static_cast<int>(kTrackWidth), kHeight = static_cast<int>(kChunkHeight);
 constexpr int kOverviewScale = 4;  // the overview shows every chunk at a quarter of its size
 
 void usage(FILE* out) {
     std::fprintf(out,
         "usage: levelpreview [--assets DIR] [--out DIR] [--overview FILE] MAPDIR [LEVEL ...]\n"
+        "       levelpreview [--assets DIR] [--out DIR] FILE\n"
         "\n"
         "Draws map_LEVEL.xml of MAPDIR (every level 1 to 30 when none is named) to OUT/map_LEVEL.png:\n"
         "the 540 x 1920 chunk with its walls, each object's picture and collision rectangle (red\n"
         "harmful, gold coin, blue pick-up) and type, the cat's columns on both walls and a ruler of y.\n"
+        "A MAPDIR that holds Tiled maps (any map_N.tmx, as tools/levels writes them) is drawn from\n"
+        "its maps map_LEVEL.tmx instead; one FILE (map_N.xml or map_N.tmx) draws that level.\n"
         "\n"
         "  --assets DIR     the packaged asset tree with the sheets (default build/assets); without\n"
         "                   it objects are coloured boxes\n"
@@ -157,8 +160,20 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    if (numbers.empty()) {
-        for (int n = 1; n <= kLevelCount; ++n) numbers.push_back(n);
+    // One file, or levels of a folder (its Tiled maps when it holds any).
+    std::vector<std::pair<int, std::string>> inputs;
+    std::error_code dirError;
+    if (!std::filesystem::is_directory(mapDir, dirError)) {
+        if (!numbers.empty()) {
+            std::fprintf(stderr, "levelpreview: %s is one file; levels are named only with a folder\n", mapDir.c_str());
+            return 2;
+        }
+        inputs.emplace_back(levelNumberOf(mapDir), mapDir);
+    } else {
+        if (numbers.empty()) {
+            for (int n = 1; n <= kLevelCount; ++n) numbers.push_back(n);
+        }
+        for (int n : numbers) inputs.emplace_back(n, levelPathIn(mapDir, n));
     }
 
     PictureBook book;
@@ -170,10 +185,10 @@ int main(int argc, char** argv) {
 
     std::vector<SDL_Surface*> shots;
     int failed = 0;
-    for (int n : numbers) {
+    for (const auto& [n, file] : inputs) {
         Level level;
         std::vector<std::string> problems;
-        const bool read = readLevel(mapDir + "/" + levelFileName(n), n, &level, &problems);
+        const bool read = readLevel(file, n, &level, &problems);
         for (const std::string& p : checkRules(level)) problems.push_back(p);
         for (const std::string& p : problems) std::fprintf(stderr, "levelpreview: %s\n", p.c_str());
         if (!read) {

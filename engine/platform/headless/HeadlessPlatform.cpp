@@ -42,7 +42,7 @@ Size HeadlessPlatform::getOutputSize() const {
     return Size(float(surface_->w), float(surface_->h));
 }
 
-bool HeadlessPlatform::saveScreenshot(const std::string& path) {
+bool HeadlessPlatform::writeScreenshot(const std::string& path) {
     SDL_RenderFlush(sdl_);
     if (IMG_SavePNG(surface_, path.c_str()) != 0) {
         ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), IMG_GetError());

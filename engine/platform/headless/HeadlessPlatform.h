@@ -22,12 +22,11 @@ public:
     Size getOutputSize() const override;
     void pollEvents() override {}
     void present() override {}
-    bool saveScreenshot(const std::string& path) override;
     Color4B readPixel(int x, int y) override;
 
 protected:
     void waitForEvents(double) override {}
-    bool pacedByDisplay() const override { return false; }
+    bool writeScreenshot(const std::string& path) override;
 
 private:
     HeadlessPlatform() = default;

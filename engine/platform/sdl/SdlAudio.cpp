@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
+#include <mpg123.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
@@ -18,12 +21,63 @@ float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
 
 int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
 
+// ALSA writes lines of its own on stderr when there is no sound card ("ALSA lib
+// confmisc.c:855:(parse_card) cannot find card '0'", eight of them); the game says
+// it in one line ("no audio device ...; sound is off"), so ALSA's are dropped. SDL
+// loads the same libasound, so the handler is the one it uses.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+bool endsWithMp3(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".mp3";
+}
+
+// What is wrong with an MP3, found by walking its frames with libmpg123, quietly
+// (headers only, no decoding: some 3 ms for a 40 s track); "" if it is sound. SDL_mixer
+// plays MP3 through libmpg123 too, which writes its own lines on stderr about a
+// damaged file ("Note: Illegal Audio-MPEG-Header 0x... at offset 2139") and names no
+// file: a damaged one is therefore told here, by name, and never handed to it.
+std::string mp3Problem(const std::string& path) {
+    static const bool ready = mpg123_init() == MPG123_OK;   // a no-op in libmpg123 1.27 and later
+    if (!ready) return "";
+    int err = MPG123_OK;
+    mpg123_handle* h = mpg123_new(nullptr, &err);
+    if (!h) return "";   // nothing to check with: SDL_mixer has its own say
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    std::string problem;
+    if (mpg123_open(h, path.c_str()) != MPG123_OK) {
+        problem = mpg123_strerror(h);
+    } else {
+        // The frame count the file declares (its Xing or LAME header), read before the walk.
+        const long declared = static_cast<long>(mpg123_framelength(h));
+        long frames = 0;
+        int rc = MPG123_OK;
+        while ((rc = mpg123_framebyframe_next(h)) == MPG123_OK || rc == MPG123_NEW_FORMAT) ++frames;
+        if (rc != MPG123_DONE) {
+            problem = "damaged after frame " + std::to_string(frames);
+        } else if (frames == 0) {
+            problem = "no MP3 audio in it";
+        } else if (declared > 0 && frames * 100 < declared * 99) {
+            problem = "cut short: " + std::to_string(frames) + " of its " + std::to_string(declared) + " frames";
+        }
+        mpg123_close(h);
+    }
+    mpg123_delete(h);
+    return problem;
+}
+
 }  // namespace
 
 SdlAudio::~SdlAudio() { close(); }
 
 bool SdlAudio::open(int channels) {
     if (open_) return true;
+    snd_lib_error_set_handler(quietAlsa);
+    // A WAV cut short is told and plays nothing, as any damaged sound is (SDL would
+    // play the part before the cut without a word).
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         ENG_LOGW(kTag, "no audio device (%s); sound is off", SDL_GetError());
         return false;
@@ -70,9 +124,16 @@ T* SdlAudio::cached(std::unordered_map<std::string, T*>& cache, const std::strin
     if (auto it = cache.find(file); it != cache.end()) return it->second;
     if (missing_.count(file)) return nullptr;
     const std::string path = FileUtils::getInstance().fullPathFor(file);
-    T* data = path.empty() ? nullptr : load(path.c_str());
+    if (path.empty()) {
+        ENG_LOGW(kTag, "%s \"%s\" is missing: it plays nothing", kind, file.c_str());
+        missing_.insert(file);
+        return nullptr;
+    }
+    const std::string problem = endsWithMp3(path) ? mp3Problem(path) : std::string();
+    T* data = problem.empty() ? load(path.c_str()) : nullptr;
     if (!data) {
-        ENG_LOGW(kTag, "can't load %s \"%s\" (%s)", kind, file.c_str(), path.empty() ? "no such asset" : Mix_GetError());
+        ENG_LOGW(kTag, "%s \"%s\" can't be decoded (%s): it plays nothing", kind, file.c_str(),
+                 problem.empty() ? Mix_GetError() : problem.c_str());
         missing_.insert(file);
         return nullptr;
     }

@@ -1,6 +1,9 @@
 // The SDL_mixer audio backend: one background music (Mix_Music, streamed) and
 // effects as Mix_Chunk, decoded once and cached by file name, each play on its own
-// mixer channel. Files are found through FileUtils.
+// mixer channel. Files are found through FileUtils; one that is missing or can't be
+// decoded (a WAV cut short, an MP3 whose frames are cut short or damaged) is told
+// once, by name, as a warning, and plays nothing. The libraries underneath say
+// nothing of their own (ALSA without a sound card, libmpg123 about a damaged MP3).
 //
 //   eng::SdlAudio sdl;
 //   if (sdl.open()) eng::Audio::setBackend(&sdl);   // else the null backend stays

@@ -15,10 +15,6 @@ namespace eng {
 // first, so a sprite that outlives the platform simply draws nothing.
 class SdlTexture : public Texture {
 public:
-    // Plain copies drawn from `pixels` before its runs are encoded: a picture drawn
-    // once or twice (the first frame, a label's old text) is not worth encoding.
-    static constexpr int kCopiesBeforeRuns = 3;
-
     SdlTexture(SdlRenderer* owner, SDL_Texture* texture, int w, int h, const std::string& path, bool opaque,
                SDL_Surface* pixels)
         : owner_(owner), pixels_(pixels) {
@@ -40,11 +36,12 @@ public:
         owner_ = nullptr;
     }
 
-    // The pixels to blit an unscaled plain copy from: the run-length encoded ones once
-    // this has been copied often enough.
+    // The pixels to blit an unscaled plain copy from: run-length encoded (SDL skips the
+    // transparent runs and copies the opaque ones), made at the first such copy. Every
+    // copy takes them, from the first frame on: SDL's encoded blend rounds otherwise
+    // than its plain one, and a picture must not change as it is drawn again.
     SDL_Surface* pixelsForCopy() {
-        if (runs_) return runs_;
-        if (++plainCopies_ >= kCopiesBeforeRuns && pixels_) {
+        if (!runs_ && pixels_) {
             runs_ = SDL_DuplicateSurface(pixels_);
             if (runs_) SDL_SetSurfaceRLE(runs_, 1);   // encoded at its first blit
         }
@@ -63,7 +60,6 @@ private:
     SdlRenderer* owner_;
     SDL_Surface* pixels_;            // the picture in the output's layout, blending (headless, alpha)
     SDL_Surface* runs_ = nullptr;    // the same, run-length encoded
-    int plainCopies_ = 0;
 };
 
 namespace {

@@ -21,8 +21,8 @@
 //    blending;
 //  - drawing on a surface of its own (headless), a picture with alpha copied as it is
 //    (not mirrored, tinted or faded) is blitted straight onto that surface from a copy
-//    of its pixels: run-length encoded once it has been drawn a few times (SDL skips
-//    the transparent runs and copies the opaque ones), or, when scaled, stretched
+//    of its pixels: run-length encoded (SDL skips the transparent runs and copies
+//    the opaque ones), or, when scaled, stretched
 //    first (SDL's scaled blending blit is many times slower than a stretch and a
 //    blend);
 //  - everything else is triangles (SDL_RenderGeometry), and a rectangle whose picture

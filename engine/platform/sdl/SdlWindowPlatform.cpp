@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -29,7 +30,11 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
         !(asked && std::strstr(asked, driver))) {
-        *whyNot = std::string("only the '") + driver + "' video driver";
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        *whyNot = (!x11 || !*x11) && (!wayland || !*wayland)
+                      ? std::string("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                      : std::string("SDL found only its '") + driver + "' video driver";
         return nullptr;
     }
 
@@ -107,6 +112,9 @@ KeyCode keyFor(SDL_Keycode key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return KeyCode::Enter;
         case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_a: return KeyCode::A;
+        case SDLK_p: return KeyCode::P;
         default: return KeyCode::Other;
     }
 }
@@ -186,7 +194,7 @@ void SdlWindowPlatform::handle(const SDL_Event& e) {
     }
 }
 
-bool SdlWindowPlatform::saveScreenshot(const std::string& path) {
+bool SdlWindowPlatform::writeScreenshot(const std::string& path) {
     SDL_Surface* frame = renderer_->readFrame();
     if (!frame) return false;
     const bool ok = IMG_SavePNG(frame, path.c_str()) == 0;

@@ -25,14 +25,13 @@ public:
     Size getOutputSize() const override;
     void pollEvents() override;
     void present() override { renderer_->present(); }
-    bool saveScreenshot(const std::string& path) override;
     Color4B readPixel(int x, int y) override;
 
     SDL_Window* getWindow() const { return window_; }
 
 protected:
     void waitForEvents(double seconds) override;
-    bool pacedByDisplay() const override { return vsync_; }
+    bool writeScreenshot(const std::string& path) override;
 
 private:
     SdlWindowPlatform() = default;

@@ -258,6 +258,7 @@ TEST_F(ArmatureTest, BrokenFileLogsOneLineAndGivesAnEmptyArmature) {
         advance(0.1f);
         ASSERT_EQ(problems().size(), 1u);
         EXPECT_NE(problems()[0].find(name), std::string::npos) << problems()[0];
+        EXPECT_EQ(problems()[0][0], 'W') << "a missing or broken asset is a warning: " << problems()[0];
         EXPECT_EQ(a->getAnimationCount(), 0);
         EXPECT_TRUE(a->getBoneNames().empty());
         EXPECT_TRUE(renderer_.pictures().empty());

@@ -1,27 +1,31 @@
-// The null backend's record, and the SDL_mixer backend on SDL's dummy audio driver.
+// The null backend, the tests' recording one, and the SDL_mixer backend on SDL's dummy audio driver.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
-#include "tests/support/TestFiles.h"
 #include "engine/platform/sdl/SdlAudio.h"
+#include "tests/support/RecordingAudio.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The test backend's record; it answers as the null backend does.
 TEST(RecordingAudio, RecordsEveryCallAndTracksTheMusic) {
-    eng::RecordingAudio rec;
+    RecordingAudio rec;
     eng::Audio& audio = rec;
     audio.preloadMusic("menu.mp3");
     audio.preloadEffect("fruit.wav");
@@ -56,17 +60,32 @@ TEST(RecordingAudio, RecordsEveryCallAndTracksTheMusic) {
                              "playMusic menu.mp3 once", "stopMusic release"}));
 }
 
-TEST(RecordingAudio, IsTheBackendUntilAnotherIsSet) {
+// Headless runs play on the null backend for hours: it answers like a device and
+// holds no record of what it was asked (it has no list to grow).
+TEST(NullAudio, IsTheBackendUntilAnotherIsSetAndAnswersLikeADevice) {
     eng::Audio& fallback = eng::Audio::getInstance();
-    EXPECT_NE(dynamic_cast<eng::RecordingAudio*>(&fallback), nullptr);
-    eng::RecordingAudio mine;
+    ASSERT_NE(dynamic_cast<eng::NullAudio*>(&fallback), nullptr);
+    EXPECT_EQ(dynamic_cast<RecordingAudio*>(&fallback), nullptr) << "the default backend must not record";
+    fallback.setMusicVolume(-3.0f);
+    EXPECT_EQ(fallback.getMusicVolume(), 0.0f);
+    fallback.setMusicVolume(1.0f);
+    fallback.playMusic("menu.mp3", true);
+    fallback.pauseMusic();
+    EXPECT_FALSE(fallback.isMusicPlaying());
+    fallback.resumeMusic();
+    EXPECT_TRUE(fallback.isMusicPlaying());
+    fallback.stopMusic();
+    EXPECT_FALSE(fallback.isMusicPlaying());
+    EXPECT_NE(fallback.playEffect("fruit.wav"), fallback.playEffect("fruit.wav"));
+
+    RecordingAudio mine;
     eng::Audio::setBackend(&mine);
     eng::Audio::getInstance().playEffect("button.wav");
     eng::Audio::setBackend(nullptr);
     EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
     EXPECT_EQ(mine.calls, (std::vector<std::string>{"playEffect button.wav"}));
     {
-        eng::RecordingAudio gone;   // destroyed while it is the backend
+        RecordingAudio gone;   // destroyed while it is the backend
         eng::Audio::setBackend(&gone);
     }
     EXPECT_EQ(&eng::Audio::getInstance(), &fallback);
@@ -157,6 +176,94 @@ TEST_F(SdlAudioTest, PlaysOnTheDummyDriver) {
     EXPECT_EQ(lines_.size(), 2u);
     audio.close();
     EXPECT_FALSE(audio.isOpen());
+}
+
+// What the process writes on stderr (fd 2) while `fn` runs: the libraries' own lines.
+template <class Fn>
+std::string stderrDuring(Fn fn) {
+    std::fflush(stderr);
+    char name[] = "/tmp/purr-stderr-XXXXXX";
+    const int capture = ::mkstemp(name);
+    const int saved = ::dup(2);
+    ::dup2(capture, 2);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::ifstream in(name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ::close(capture);
+    ::unlink(name);
+    return text;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A damaged sound is told once by its name, as a warning, and plays nothing; the
+// decoders underneath (libmpg123 writes "Note: Illegal Audio-MPEG-Header ...") say
+// nothing of their own.
+TEST_F(SdlAudioTest, ADamagedSoundIsToldByNameAndPlaysNothing) {
+    useDriver("dummy");
+    eng::SdlAudio audio;
+    ASSERT_TRUE(audio.open()) << (lines_.empty() ? "" : lines_[0]);
+    const std::string mp3 = readAll(std::string(PURR_TEST_ASSETS) + "/music/menu.mp3");
+    ASSERT_GT(mp3.size(), 100000u);
+    const std::string wav = readAll(assets_.path() + "/music/tone.wav");
+    std::string noise;
+    for (int n = 0; n < 20000; ++n) noise += static_cast<char>((n * 7919 + 13) & 0xff);
+    const struct {
+        const char* file;
+        std::string content;
+        const char* says;   // "" for a sound one
+    } kCases[] = {
+        {"whole.mp3", mp3, ""},
+        {"whole.wav", wav, ""},
+        {"cut.mp3", mp3.substr(0, 3000), "can't be decoded (cut short: 4 of its 1471 frames)"},
+        {"holed.mp3", mp3.substr(0, 2000) + noise, "can't be decoded (damaged after frame "},
+        {"text.mp3", "not a sound at all", "can't be decoded (no MP3 audio in it)"},
+        {"cut.wav", wav.substr(0, 100), "can't be decoded ("},
+        {"text.wav", "not a sound at all", "can't be decoded ("},
+    };
+    for (const auto& c : kCases) {
+        assets_.write("music/" + std::string(c.file), c.content);
+        lines_.clear();
+        const bool music = std::string(c.file).find(".mp3") != std::string::npos;
+        const std::string libraries = stderrDuring([&] {
+            if (music) {
+                audio.playMusic(c.file, false);
+                EXPECT_EQ(audio.isMusicPlaying(), !*c.says) << c.file;
+                audio.stopMusic();
+            } else {
+                EXPECT_EQ(audio.playEffect(c.file) != 0, !*c.says) << c.file;
+                audio.stopAllEffects();
+            }
+            audio.playEffect(c.file);   // asked again: told once
+        });
+        EXPECT_EQ(libraries, "") << c.file;
+        if (!*c.says) {
+            EXPECT_TRUE(lines_.empty()) << c.file << ": " << lines_.front();
+            continue;
+        }
+        ASSERT_EQ(lines_.size(), 1u) << c.file;
+        EXPECT_NE(lines_[0].find(std::string("\"") + c.file + "\" " + c.says), std::string::npos) << lines_[0];
+    }
+}
+
+// Without a sound card ALSA writes eight lines of its own; the game's one line is all
+// that is left.
+TEST_F(SdlAudioTest, ALSAsOwnLinesAreSilenced) {
+    useDriver("alsa");
+    eng::SdlAudio audio;
+    bool opened = false;
+    const std::string libraries = stderrDuring([&] { opened = audio.open(); });
+    EXPECT_EQ(libraries.find("ALSA lib"), std::string::npos) << libraries;
+    EXPECT_EQ(lines_.size(), opened ? 0u : 1u);
+    if (!opened) {
+        EXPECT_NE(lines_[0].find("no audio device"), std::string::npos) << lines_[0];
+    }
 }
 
 TEST_F(SdlAudioTest, ReportsFalseWithoutADriver) {

@@ -1,6 +1,7 @@
 // The game's wall clock (set, started, advanced, parsed) and the log's lines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -43,6 +44,26 @@ TEST_F(ClockTest, ParsesOnlyRealLocalDates) {
         EXPECT_EQ(t, 123) << "untouched on failure";
     }
     EXPECT_FALSE(eng::clock::parse(nullptr, nullptr));
+}
+
+// The second before the epoch has the time value -1, which is also mktime's failure.
+TEST_F(ClockTest, ParsesTheSecondWhoseTimeValueIsMinusOne) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string saved = oldTz ? oldTz : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    std::time_t t = 0;
+    EXPECT_TRUE(eng::clock::parse("1969-12-31 23:59:59", &t));
+    EXPECT_EQ(t, -1);
+    EXPECT_TRUE(eng::clock::parse("1970-01-01 00:00:00", &t));
+    EXPECT_EQ(t, 0);
+    EXPECT_TRUE(eng::clock::parse("0999-06-01 12:00:00", &t)) << "a year below 1000, written with four digits";
+    if (oldTz) {
+        ::setenv("TZ", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 TEST_F(ClockTest, FixedClockMovesOnlyWhenAdvanced) {

@@ -163,12 +163,12 @@ TEST_F(FileUtilsTest, DataDirDefaultsAndIsCreatedOnDemand) {
     EXPECT_EQ(files_.getDataDir(), dir.string());
     EXPECT_TRUE(fs::is_directory(dir));
 
-    // A data dir that can't be made (a file is in the way) is reported once.
+    // A data dir that can't be made (a file is in the way) is not told here: the store
+    // that opens in it says what is in the way, in one line (SettingsTest).
     temp_.write("blocker", "x");
     files_.setDataDir((base_ / "blocker/data").string());
-    files_.getDataDir();
-    files_.getDataDir();
-    EXPECT_EQ(lines_.size(), 1u);
+    EXPECT_EQ(files_.getDataDir(), (base_ / "blocker/data").string());
+    EXPECT_TRUE(lines_.empty());
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ TEST_F(ParticleSystemTest, BrokenFileLogsOneLineAndGivesAnEmptySystem) {
         steps(5);
         ASSERT_EQ(problems().size(), 1u);
         EXPECT_NE(problems()[0].find(name), std::string::npos) << problems()[0];
+        EXPECT_EQ(problems()[0][0], 'W') << "a missing or broken asset is a warning: " << problems()[0];
         EXPECT_TRUE(ps->isEmpty());
         EXPECT_FALSE(ps->isActive());
         EXPECT_EQ(ps->getParticleCount(), 0);

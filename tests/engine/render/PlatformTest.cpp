@@ -1,8 +1,9 @@
 // The platform: window events into engine input and life-cycle changes (a real SDL
-// window on the "dummy" video driver), the frame loop's stepping, and the fallback
-// to headless when there is no display.
+// window on the "dummy" video driver), the frame loop's fixed steps, and no window
+// when there is no display.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -169,19 +170,36 @@ TEST_F(WindowTest, BackKeysFocusAndClosing) {
     EXPECT_TRUE(Director::getInstance().hasEnded());
 }
 
-// A stall between two frames reaches the game as one step of at most kMaxStepSeconds.
-TEST_F(WindowTest, RealTimeLoopCapsTheStepAfterAStall) {
+// Every step is the frame interval; a stall reaches the game as kMaxStepsPerFrame of
+// them before one drawing, and the rest of it is dropped.
+TEST_F(WindowTest, RealTimeLoopStepsFixedAndDropsWhatAStallLeaves) {
     runScene();
-    const unsigned long frames = platform_->runLoop(3, [](unsigned long n) {
-        if (n == 1) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::vector<eng::FrameTimes> drawn;
+    platform_->setFrameObserver([&](const eng::FrameTimes& t) { drawn.push_back(t); });
+    std::vector<float> deltas;
+    const unsigned long frames = platform_->runLoop(12, [&](unsigned long n) {
+        if (n > 0) deltas.push_back(Director::getInstance().getLastDelta());
+        if (n == 3) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
-    EXPECT_EQ(frames, 3u);
-    EXPECT_FLOAT_EQ(Director::getInstance().getLastDelta(), float(eng::kMaxStepSeconds));
+    EXPECT_EQ(frames, 12u);
+    for (float dt : deltas) ASSERT_FLOAT_EQ(dt, 1.0f / 60.0f);
+    int mostSteps = 0, total = 0;
+    for (const eng::FrameTimes& t : drawn) {
+        mostSteps = std::max(mostSteps, t.steps);
+        total += t.steps;
+    }
+    EXPECT_EQ(mostSteps, eng::kMaxStepsPerFrame) << "the frame after the stall";
+    EXPECT_EQ(total, 12);
+    EXPECT_EQ(drawn.back().frame, 12u);
+    // 0.3 s owed, four steps of 1/60 s run: at least 0.23 s dropped.
+    EXPECT_GE(platform_->getDroppedSeconds(), 0.3 - 4.0 / 60);
 }
 
-// Time spent in the background does not count: the first step after it is one frame interval.
+// Time spent in the background does not count: the first frame after it is one step.
 TEST_F(WindowTest, RealTimeLoopDoesNotCountTheBackground) {
     runScene();
+    std::vector<eng::FrameTimes> drawn;
+    platform_->setFrameObserver([&](const eng::FrameTimes& t) { drawn.push_back(t); });
     const unsigned long frames = platform_->runLoop(3, [this](unsigned long n) {
         if (n != 1) return;
         platform_->enterBackground();
@@ -189,7 +207,9 @@ TEST_F(WindowTest, RealTimeLoopDoesNotCountTheBackground) {
         push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
     });
     EXPECT_EQ(frames, 3u);
-    EXPECT_FLOAT_EQ(Director::getInstance().getLastDelta(), 1.0f / 60.0f);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().steps, 1);
+    EXPECT_EQ(platform_->getDroppedSeconds(), 0.0);
 }
 
 TEST_F(PlatformLoopTest, HeadlessLoopStepsByTheFrameIntervalAndStopsInTheBackground) {
@@ -226,14 +246,15 @@ TEST_F(PlatformLoopTest, GoingToTheBackgroundMakesTheSettingsStoreDurable) {
     store.close();
 }
 
-TEST_F(PlatformLoopTest, NoDisplayFallsBackToHeadlessWithOneLogLine) {
+// No display for a window that was asked for: no platform, and the reason for the
+// caller to tell (the executable says how to run headless instead).
+TEST_F(PlatformLoopTest, NoDisplayGivesNoPlatformAndTheReason) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
-    auto platform = eng::createPlatform({});
+    std::string why;
+    auto platform = eng::createPlatform({}, &why);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    ASSERT_TRUE(platform);
-    EXPECT_TRUE(platform->isHeadless());
-    EXPECT_EQ(logCount("running headless"), 1);
-    EXPECT_EQ(platform->getOutputSize(), eng::Size(540, 960));
-    EXPECT_EQ(Director::getInstance().getRenderer(), &platform->getRenderer());
-    Director::getInstance().reset();
+    EXPECT_FALSE(platform);
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(logLines().empty()) << logLines().front();
+    EXPECT_EQ(Director::getInstance().getRenderer(), nullptr);
 }

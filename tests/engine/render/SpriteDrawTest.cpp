@@ -273,10 +273,16 @@ TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndB
         s->setScale(c.scale);
         scene->addChild(ground);
         scene->addChild(s);
+        std::vector<Color4B> first;
         for (int frame = 1; frame <= 6; ++frame) {
             step();
-            for (const Probe& p : c.probes)
-                EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "frame " << frame << " at " << p.at.x;
+            for (std::size_t k = 0; k < c.probes.size(); ++k) {
+                const Probe& p = c.probes[k];
+                const Color4B shown = pixel(p.at.x, p.at.y);
+                EXPECT_TRUE(near(shown, p.expected)) << "frame " << frame << " at " << p.at.x;
+                if (frame == 1) first.push_back(shown);
+                else EXPECT_TRUE(shown == first[k]) << "frame " << frame << " at " << p.at.x << " changed";
+            }
         }
         scene->removeAllChildren();
     }

@@ -109,6 +109,45 @@ TEST_F(DirectorTest, OneFrameRunsItsPhasesInOrder) {
     EXPECT_EQ(director().getFrameCount(), 2u);
 }
 
+// update is the frame without its drawing; draw catches the picture up with the state.
+TEST_F(DirectorTest, AnUpdateIsAFrameWithoutDrawingAndDrawCatchesUp) {
+    Scene* scene = runScene();
+    LogNode* node = LogNode::create("node", &log);
+    scene->addChild(node);
+    node->scheduleUpdate();
+    RecordingRenderer renderer;
+    director().setRenderer(&renderer);
+    Witness* witness = new Witness("unclaimed object", &log);
+    witness->autorelease();
+    log.clear();
+
+    director().update(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"update node", "unclaimed object destroyed"}));
+    EXPECT_EQ(renderer.frames, 0);
+    EXPECT_FALSE(director().isDrawn());
+    EXPECT_EQ(director().getFrameCount(), 1u);
+
+    log.clear();
+    director().draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"draw node"}));
+    EXPECT_EQ(renderer.frames, 1);
+    EXPECT_TRUE(director().isDrawn());
+    EXPECT_EQ(director().getFrameCount(), 1u) << "drawing is no frame";
+
+    // A draw from inside a frame (a timer) is refused: the frame draws at its end.
+    node->scheduleOnce([](float) { director().draw(); }, 0, "draw now");
+    log.clear();
+    step();
+    EXPECT_EQ(renderer.frames, 2);
+    EXPECT_EQ(logCount("draw called from inside a step"), 1);
+    EXPECT_TRUE(director().isDrawn());
+    director().update(kFrame);
+    EXPECT_FALSE(director().isDrawn());
+    director().setRenderer(nullptr);
+    director().draw();   // nothing to draw with: nothing happens
+    EXPECT_FALSE(director().isDrawn());
+}
+
 TEST_F(DirectorTest, AStepThatIsNoTimeMovesNothing) {
     Scene* scene = runScene();
     int calls = 0;

@@ -178,3 +178,38 @@ TEST_F(SchedulerTest, PausedTargetsKeepTheirTimeStill) {
     EXPECT_TRUE(scheduler().isScheduled(&targetA, "t"));
     EXPECT_FALSE(scheduler().isScheduled(&targetA, "other"));
 }
+
+TEST_F(SchedulerTest, ATimerStartedDuringAFrameFirstFiresInTheNextOne) {
+    // Work deferred "to the next frame" with an interval-0 timer must wait one frame
+    // wherever it was started: from a host callback or a touch (phase 2 of a step),
+    // from a timer (phase 3), or between two steps.
+    Scene* scene = runScene();
+    Node* node = Node::create();
+    scene->addChild(node);
+    std::vector<std::string> log;
+    int frame = 0;
+    auto later = [&](const std::string& who) {
+        node->schedule([&, who](float) {
+            node->unschedule(who);
+            log.push_back(who + " " + std::to_string(frame));
+        }, who);
+    };
+    TouchListener* touch = TouchListener::create();
+    touch->onTouchBegan = [&](Touch*) {
+        later("touch");
+        return true;
+    };
+    Director::getInstance().getEventDispatcher().addListener(touch, node);
+    node->setContentSize(Size(540, 960));
+
+    frame = 1;
+    Director::getInstance().runOnMainLoop([&] { later("callback"); });
+    Director::getInstance().queueTouch(TouchPhase::Began, 1, Vec2(10, 10));
+    scheduler().schedule(&targetA, "timer", [&](float) { later("timer"); }, 0, 0, 0, false);
+    step();   // frame 1: all three are started in it
+    EXPECT_TRUE(log.empty());
+    frame = 2;
+    later("between");   // between frames 1 and 2
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"callback 2", "touch 2", "timer 2", "between 2"}));
+}

@@ -1,5 +1,6 @@
 // The settings store: typed values across a reopen, conversions between types, a
-// writer killed mid-burst, damaged files moved aside, and writes that fail.
+// writer killed mid-burst, damaged files moved aside, writes that fail, and values
+// set together in one transaction.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -284,6 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
 struct ReadOnly {
     const char* name;
     fs::perms dirPerms, filePerms;
+    const char* says;   // in the line of the first write that fails
 };
 
 class ReadOnlyStoreTest : public SettingsTest, public ::testing::WithParamInterface<ReadOnly> {};
@@ -301,7 +303,8 @@ TEST_P(ReadOnlyStoreTest, AFailingWriteIsLoggedOnceAndPlayGoesOn) {
         for (int coins = 6; coins <= 8; ++coins) store_.setInt("coinNum", coins);
         EXPECT_EQ(store_.getInt("coinNum"), 8) << "the value lives on in memory";
         EXPECT_FALSE(store_.flush());
-        EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+        ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+        EXPECT_NE(lines_[0].find(GetParam().says), std::string::npos) << lines_[0];
         store_.close();
         fs::permissions(dir_, fs::perms::owner_all);
         fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
@@ -315,10 +318,172 @@ TEST_P(ReadOnlyStoreTest, AFailingWriteIsLoggedOnceAndPlayGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ReadOnlyStoreTest,
-    ::testing::Values(ReadOnly{"file", fs::perms::owner_all, fs::perms::owner_read},
+    ::testing::Values(ReadOnly{"file", fs::perms::owner_all, fs::perms::owner_read, "(permission denied)"},
                       ReadOnly{"directory", fs::perms::owner_read | fs::perms::owner_exec,
-                               fs::perms::owner_read | fs::perms::owner_write}),
+                               fs::perms::owner_read | fs::perms::owner_write, "(the folder \"/tmp/purr-settings-"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A store the file system keeps us from (permissions, a link to a drive not mounted
+// yet, a folder in a file's place) is not damaged: it stays where it is, one line says
+// what is wrong, play goes on in memory, and the next launch that can open it uses it.
+struct Unopenable {
+    const char* name;
+    // Makes the store at `dir`/data/settings.db unopenable, and openable again.
+    void (*block)(const fs::path& dir);
+    void (*unblock)(const fs::path& dir);
+    const char* says;          // in the one line
+    bool needsPermissions;     // only binds a process that file permissions bind
+    bool readable = false;     // the values can still be read (as from a read-only store)
+};
+
+// Every path of the case's own files, with what each was: the same afterwards.
+std::vector<std::string> snapshot(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::none); it != fs::end(it); ++it) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(it->path(), ec);
+        std::string kind = fs::is_symlink(st) ? "link to " + fs::read_symlink(it->path()).string()
+                           : fs::is_directory(st) ? "folder"
+                                                  : "file";
+        out.push_back(fs::relative(it->path(), dir).string() + ": " + kind);
+        if (fs::is_symlink(st) || !fs::is_directory(st)) continue;
+        if ((fs::status(it->path(), ec).permissions() & fs::perms::owner_exec) == fs::perms::none)
+            it.disable_recursion_pending();
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class UnopenableStoreTest : public SettingsTest, public ::testing::WithParamInterface<Unopenable> {};
+
+TEST_P(UnopenableStoreTest, IsLeftWhereItIsAndUsedAgainOnceItOpens) {
+    const Unopenable& c = GetParam();
+    const fs::path data = dir_ / "data";
+    fs::create_directories(data);
+    const std::string store = (data / "settings.db").string();
+    ASSERT_TRUE(store_.open(store));
+    store_.setInt("coinNum", 5);
+    store_.close();
+    lines_.clear();
+    {
+        WithoutFileOverride unprivileged;
+        c.block(dir_);
+        if (c.needsPermissions && ::access(store.c_str(), F_OK) == 0 && std::ifstream(store).good()) {
+            c.unblock(dir_);
+            GTEST_SKIP() << "file permissions do not bind this process (root without a way to drop "
+                            "CAP_DAC_OVERRIDE): the permission case can't be shown here";
+        }
+        const std::vector<std::string> before = snapshot(dir_);
+        EXPECT_EQ(store_.open(store), c.readable);
+        EXPECT_EQ(store_.getInt("coinNum", 0), c.readable ? 5 : 0);
+        // Play goes on in memory, and nothing on disk moves; the line comes at open, or
+        // at the first write when the values could be read.
+        store_.setInt("coinNum", 9);
+        ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+        EXPECT_NE(lines_[0].find(c.says), std::string::npos) << lines_[0];
+        EXPECT_EQ(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
+        EXPECT_NE(lines_[0].find("in memory"), std::string::npos) << lines_[0];
+        EXPECT_EQ(store_.getInt("coinNum"), 9);
+        EXPECT_FALSE(store_.flush());
+        store_.close();
+        EXPECT_EQ(snapshot(dir_), before);
+        EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+        c.unblock(dir_);
+    }
+    // The cause fixed, the next launch plays what was stored.
+    lines_.clear();
+    ASSERT_TRUE(store_.open(store)) << joinedLines();
+    EXPECT_EQ(store_.getInt("coinNum"), 5);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
+// The data folder, moved to a drive that is mounted later: data -> drive/purrdash.
+void linkDataToDrive(const fs::path& dir) {
+    fs::create_directories(dir / "drive");
+    fs::rename(dir / "data", dir / "drive/purrdash");
+    fs::create_directory_symlink(dir / "drive/purrdash", dir / "data");
+    fs::rename(dir / "drive", dir / "unmounted");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnopenableStoreTest,
+    ::testing::Values(
+        Unopenable{"unreadable", [](const fs::path& d) { fs::permissions(d / "data/settings.db", fs::perms::none); },
+                   [](const fs::path& d) {
+                       fs::permissions(d / "data/settings.db", fs::perms::owner_read | fs::perms::owner_write);
+                   },
+                   "permission denied", true},
+        Unopenable{"folder_unreadable",
+                   [](const fs::path& d) { fs::permissions(d / "data", fs::perms::none); },
+                   [](const fs::path& d) { fs::permissions(d / "data", fs::perms::owner_all); }, "permission denied",
+                   true},
+        Unopenable{"link_to_a_missing_target",
+                   [](const fs::path& d) {
+                       fs::create_directories(d / "drive");
+                       fs::rename(d / "data/settings.db", d / "drive/settings.db");
+                       fs::create_symlink(d / "drive/settings.db", d / "data/settings.db");
+                       fs::rename(d / "drive", d / "unmounted");
+                   },
+                   [](const fs::path& d) { fs::rename(d / "unmounted", d / "drive"); }, "is missing", false},
+        Unopenable{"data_folder_on_a_missing_drive", linkDataToDrive,
+                   [](const fs::path& d) { fs::rename(d / "unmounted", d / "drive"); }, "is missing", false},
+        Unopenable{"file_in_the_data_folders_place",
+                   [](const fs::path& d) {
+                       fs::rename(d / "data", d / "data.kept");
+                       std::ofstream(d / "data") << "notes";
+                   },
+                   [](const fs::path& d) {
+                       fs::remove(d / "data");
+                       fs::rename(d / "data.kept", d / "data");
+                   },
+                   "data\" is not a folder", false},
+        Unopenable{"folder_in_its_place",
+                   [](const fs::path& d) {
+                       fs::rename(d / "data/settings.db", d / "settings.db.kept");
+                       fs::create_directories(d / "data/settings.db/photos");
+                   },
+                   [](const fs::path& d) {
+                       fs::remove_all(d / "data/settings.db");
+                       fs::rename(d / "settings.db.kept", d / "data/settings.db");
+                   },
+                   "is a folder", false},
+        Unopenable{"log_is_a_folder",
+                   [](const fs::path& d) { fs::create_directories(d / "data/settings.db-wal/x"); },
+                   [](const fs::path& d) { fs::remove_all(d / "data/settings.db-wal"); }, "settings.db-wal\" is a folder",
+                   false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setMany(eng::Settings::Batch().setInt("coinNum", 1000).setInt("daoju_num_1", 1).setString("who", "cat"));
+    ASSERT_TRUE(store_.flush());   // the log starts empty: any commit has to grow it
+    // What the file holds, read by a second connection while the first is open.
+    auto onFile = [this](const char* key) {
+        eng::Settings reader;
+        reader.open(path_);
+        return reader.getInt(key, -1);
+    };
+    {
+        FullDisk full;
+        store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
+        store_.setInt("coinNum", 805);   // still full: no second line
+    }
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_EQ(store_.getInt("coinNum"), 805) << "memory has the new values";
+    EXPECT_EQ(store_.getInt("daoju_num_1"), 2);
+    EXPECT_EQ(onFile("coinNum"), 1000) << "the file has neither half of the batch";
+    EXPECT_EQ(onFile("daoju_num_1"), 1);
+
+    // Room again: the next set carries the batch's prop along with it.
+    store_.setInt("coinNum", 810);
+    EXPECT_EQ(onFile("coinNum"), 810);
+    EXPECT_EQ(onFile("daoju_num_1"), 2);
+    EXPECT_EQ(store_.getString("who"), "cat");
+    EXPECT_TRUE(store_.flush());
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+}
 
 TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
     store_.setInt("coinNum", 3);

@@ -54,8 +54,11 @@ TEST_F(NavigationTest, MainMenuDialogBySwitches) {
         startRootScene();
         EXPECT_EQ(layersOnScreen(), k.first);
 
+        // Only the menu's arrival opens a dialog by these rules; a run with both
+        // switches at 1 waits behind its own pre-run shop.
         SceneManager::getInstance()->addLayer(GameLayer::createLayer());
-        EXPECT_EQ(layersOnScreen(), Names{"GameLayer"});   // only the menu opens a dialog
+        const bool preRunShop = k.hostSwitch == 1 && k.selfSwitch == 1;
+        EXPECT_EQ(layersOnScreen(), preRunShop ? (Names{"GameLayer", "ShopLayer"}) : Names{"GameLayer"});
         SceneManager::getInstance()->gameOver();
         EXPECT_EQ(layersOnScreen(), k.later);
 
@@ -128,6 +131,7 @@ TEST_F(NavigationTest, ClearingTheScreenGoesByTheNameList) {
 TEST_F(NavigationTest, RelaysReachTheirLayerByNameOrDoNothing) {
     setSwitches(1, 1);
     startRootScene();
+    setSwitches(2, 1);   // no pre-run shop: the shop below is the test's own
     SceneManager* nav = SceneManager::getInstance();
 
     // On the main menu with no run, shop or gift dialog nothing happens.

@@ -148,11 +148,11 @@ TEST_F(GiftLayerTest, ClosingGift6ResumesTheRunUnlessAShopIsOpen) {
 }
 
 TEST_F(GiftLayerTest, VideoButtonAsksTheHostForAVideo) {
-    setSwitches(1, 1);
+    setSwitches(1, 1);   // the run waits behind its pre-run shop, the gift over both
     runWithGift(5);
     tap("Button_play");
     EXPECT_EQ(host.count("playVideo"), 1);
-    EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "GiftLayer"}));
+    EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "ShopLayer", "GiftLayer"}));
 }
 
 // The buttons stay under the finger while the dialog shrinks: a second tap in those

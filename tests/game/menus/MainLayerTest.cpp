@@ -91,14 +91,14 @@ TEST_F(MainLayerTest, AboutPanelOpensClosesAndGoesWithTheMenu) {
     tap("btn_about");
     step(13);
     menu->dealButtonClick(find("btn_start"));   // the panel covers the button; its handler still starts
-    EXPECT_EQ(layersOnScreen(), Names{"GameLayer"});
+    EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "ShopLayer"}));   // both switches 1: the pre-run shop
     EXPECT_EQ(audioCount("playEffect button.wav"), 5);
 }
 
 TEST_F(MainLayerTest, StartButtonHandsTheScreenToTheRun) {
     ASSERT_NE(startMenu(), nullptr);
     tap("btn_start");
-    EXPECT_EQ(layersOnScreen(), Names{"GameLayer"});
+    EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "ShopLayer"}));   // both switches 1: the pre-run shop
 }
 
 // Every entry asks for the banner; only both switches at 1 add an interstitial.

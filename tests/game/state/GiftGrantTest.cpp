@@ -40,6 +40,7 @@ TEST_F(GiftGrantTest, TheGiftDialogClosesWithTheGiftsFlagAndTheCountsRedraw) {
 TEST_F(GiftGrantTest, WithoutAGiftDialogTheGrantStillRedrawsTheRunAndTheShop) {
     setSwitches(1, 1);   // no dialog on the main menu
     startRootScene();
+    setSwitches(2, 1);   // and no pre-run shop: the shop below is the test's own
     CountingGameLayer* run = CountingGameLayer::create();
     CountingLayer* shop = CountingLayer::create("ShopLayer");
     SceneManager::getInstance()->addDialog(run);

@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(HostCallbacksTest, EachCallbackHasItsEffect) {
-    int balance = 0;   // the coins before a negative reward (the positive one left 150)
+    int balance = 0;   // the coins before a refused or a large reward
     struct Case {
         const char* what;
         std::function<void()> callback;
@@ -62,6 +62,26 @@ TEST_F(HostCallbacksTest, EachCallbackHasItsEffect) {
          [this, &balance] {
              return balance > 0 && game()->rewardNum == 0 && DataManager::getInstance()->getCoinNum() == balance &&
                     logCount("reward(-40): a reward can't be negative; ignored") == 1;
+         },
+         {}},
+        {"a huge reward",
+         [&balance] {
+             HostCallbacks::reward(150);
+             balance = DataManager::getInstance()->getCoinNum();
+             HostCallbacks::reward(HostCallbacks::kMaxReward + 1);
+         },
+         [this, &balance] {
+             return game()->rewardNum == 0 && DataManager::getInstance()->getCoinNum() == balance &&
+                    logCount("reward(100001): more than 100000 coins at once can't be a reward; ignored") == 1;
+         },
+         {}},
+        {"the largest reward",
+         [&balance] {
+             balance = DataManager::getInstance()->getCoinNum();
+             HostCallbacks::reward(HostCallbacks::kMaxReward);
+         },
+         [this, &balance] {
+             return game()->rewardNum == 100000 && DataManager::getInstance()->getCoinNum() == balance + 100000;
          },
          {}},
         {"callCloseAd1",

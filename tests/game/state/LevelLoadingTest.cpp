@@ -95,6 +95,8 @@ TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
 <o type="6" x="1e300" y="1400"/>
 <o type="8" x="nan" y="1300"/>
 <o type="9" x="60" y="1200"/>
+<o type="13" x="60" y="1100"/>
+<o type="-1" x="60" y="1000"/>
 </map>)");
     ASSERT_EQ(level.placements.size(), 2u);
     EXPECT_EQ(level.placements[0].type, 4);
@@ -102,13 +104,33 @@ TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
     // Without "id" and "name": the defaults.
     EXPECT_EQ(level.placements[1].id, 0);
     EXPECT_EQ(level.placements[1].name, "");
-    EXPECT_EQ(logLines().size(), 6u);
+    EXPECT_EQ(logLines().size(), 8u);
     EXPECT_EQ(logCount("\"map_7.xml\": placement 2 (line 3) has no readable \"type\""), 1);
     EXPECT_EQ(logCount("placement 3 (line 4) has no readable \"x\""), 1);
     EXPECT_EQ(logCount("placement 4 (line 5) has no readable \"y\""), 1);
     EXPECT_EQ(logCount("placement 5 (line 6) has no readable \"type\""), 1);
     EXPECT_EQ(logCount("placement 6 (line 7) has no readable \"x\""), 1);
     EXPECT_EQ(logCount("placement 7 (line 8) has no readable \"x\""), 1);
+    // A type without a body or a picture would be an invisible object that kills.
+    EXPECT_EQ(logCount("placement 9 (line 10) has type 13, which is no sprite type (0 to 12); left out"), 1);
+    EXPECT_EQ(logCount("placement 10 (line 11) has type -1, which is no sprite type"), 1);
+}
+
+TEST_F(LevelLoadingTest, AFileCutShortNamesARealLine) {
+    // TinyXML keeps no position for a document that ends before its root element.
+    const struct {
+        const char* xml;
+        const char* where;
+    } cases[] = {
+        {"", "(Error document empty at the end of the file, line 1)"},
+        {"\n\n", "(Error document empty at the end of the file, line 3)"},
+        {"<map>\n<o type=\"4\" x=\"1\" y=\"2\"/>\n<o ty", "(Error reading Attributes, line 3, column 4)"},
+    };
+    for (const auto& c : cases) {
+        read(c.xml);
+        ASSERT_EQ(logLines().size(), 1u);
+        EXPECT_EQ(logCount(c.where), 1) << logLines().front();
+    }
 }
 
 TEST_F(LevelLoadingTest, TheTableHoldsThirtyLevelsAndLooksUpOnlyValidIds) {

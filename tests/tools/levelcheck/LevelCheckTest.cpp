@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/levelcheck/Cat.h"
 #include "tools/levelcheck/Level.h"
 #include "tools/levelcheck/Search.h"
 #include "tools/levelcheck/Track.h"
@@ -22,8 +21,8 @@ constexpr float kDt = 1.0f / 60;
 
 // An object fixed to the left or right wall, or in the middle, at file y.
 Placement left(int type, float y) { return {0, "o", type, kWallFace + bodyOf(type)->width / 2, y, 0}; }
-Placement right(int type, float y) { return {0, "o", type, kFieldWidth - kWallFace - bodyOf(type)->width / 2, y, 0}; }
-Placement middle(int type, float y) { return {0, "o", type, kFieldWidth / 2, y, 0}; }
+Placement right(int type, float y) { return {0, "o", type, kTrackWidth - kWallFace - bodyOf(type)->width / 2, y, 0}; }
+Placement middle(int type, float y) { return {0, "o", type, kTrackWidth / 2, y, 0}; }
 
 Level levelOf(int number, std::vector<Placement> placements) {
     Level l;
@@ -45,15 +44,15 @@ SpeedResult runOne(const std::vector<Placement>& test, float speed, float reacti
 TEST(LevelCheckCat, LeapsInThirtyThreeFramesAndWaitsOutTheLock) {
     const CatRules rules = CatRules::make(kDt, 0);
     CatState cat = CatState::start(rules);
-    EXPECT_EQ(cat.box().minX, 50);
-    EXPECT_EQ(cat.box().maxX, 160);
-    EXPECT_EQ(cat.box().minY, 280);
-    EXPECT_EQ(cat.box().maxY, 400);
+    EXPECT_EQ(cat.rect().x, 50);
+    EXPECT_EQ(cat.rect().maxX(), 160);
+    EXPECT_EQ(cat.rect().y, 280);
+    EXPECT_EQ(cat.rect().maxY(), 400);
 
     cat = cat.next(true, rules);  // frame 1: the tap, then the first step right
     EXPECT_TRUE(cat.jumping);
-    EXPECT_FLOAT_EQ(cat.box().minX, cat.x);  // in flight: the 80-wide leading part
-    EXPECT_FLOAT_EQ(cat.box().maxX, cat.x + 80);
+    EXPECT_FLOAT_EQ(cat.rect().x, cat.x);  // in flight: the 80-wide leading part
+    EXPECT_FLOAT_EQ(cat.rect().maxX(), cat.x + 80);
     int frames = 1, firstFreeTap = 0;
     while (cat.jumping && frames < 100) {
         if (!firstFreeTap && cat.mayTap(rules)) firstFreeTap = frames + 1;
@@ -62,8 +61,8 @@ TEST(LevelCheckCat, LeapsInThirtyThreeFramesAndWaitsOutTheLock) {
     }
     EXPECT_EQ(frames, 33) << "440 units at 800 units/s";
     EXPECT_EQ(cat.x, 490);
-    EXPECT_EQ(cat.box().minX, 380);
-    EXPECT_EQ(cat.box().maxX, 490);
+    EXPECT_EQ(cat.rect().x, 380);
+    EXPECT_EQ(cat.rect().maxX(), 490);
     // The lock's DelayTime(0.2) run in frame 1 ends in frame 13; a tap can land in 14.
     EXPECT_EQ(firstFreeTap, 14);
 
@@ -80,7 +79,7 @@ TEST(LevelCheckCat, LeapsInThirtyThreeFramesAndWaitsOutTheLock) {
     mid = mid.next(true, player);
     EXPECT_EQ(mid.direction, -1);
     EXPECT_LT(mid.x, before);
-    EXPECT_FLOAT_EQ(mid.box().maxX, mid.x);  // leading part on the left now
+    EXPECT_FLOAT_EQ(mid.rect().maxX(), mid.x);  // leading part on the left now
 }
 
 TEST(LevelCheckTrack, AdmitsInListOrderAndStacksNewChunksOnTop) {
@@ -207,7 +206,7 @@ TEST(LevelCheckRules, ReportsEachBrokenRuleWithItsLine) {
     const std::vector<Case> cases = {
         {"a good file", "<map>\n<o id='1' name='c' type='4' x='105' y='1500'/>\n<o id='2' name='b' type='7' x='108' y='900'/>\n</map>", ""},
         {"listed top-down", "<map>\n<o id='1' name='b' type='7' x='108' y='900'/>\n<o id='2' name='c' type='4' x='105' y='1500'/>\n</map>", "line 3: placement 2 (y 1500) lies below"},
-        {"a type beyond 12", "<map>\n<o id='1' name='x' type='13' x='105' y='900'/>\n</map>", "line 2: type 13 is not a sprite type"},
+        {"a type beyond 12", "<map>\n<o id='1' name='x' type='13' x='105' y='900'/>\n</map>", "line 2: placement 1 has type 13, which is no sprite type (0 to 12)"},
         {"a block through the wall", "<map>\n<o id='1' name='b' type='11' x='100' y='900'/>\n</map>", "line 2: the block (type 11) at x 100 y 900 reaches outside"},
         {"over the chunk's top", "<map>\n<o id='1' name='c' type='4' x='105' y='20'/>\n</map>", "reaches outside"},
         {"a missing attribute", "<map>\n<o id='1' name='c' type='4' y='900'/>\n</map>", "line 2: placement 1 has no readable \"x\""},

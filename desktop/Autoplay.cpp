@@ -1,0 +1,259 @@
+#include "desktop/Autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/DesktopHost.h"
+#include "desktop/SceneDump.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Widget.h"
+#include "game/actors/BaseSprite.h"
+#include "game/actors/CatSprite.h"
+#include "game/actors/MapSprite.h"
+#include "game/actors/PropNode.h"
+#include "game/app/MainScene.h"
+#include "game/rules/Planner.h"
+#include "game/rules/RunRules.h"
+#include "game/run/GameLayer.h"
+
+namespace {
+
+constexpr const char* kTag = "autoplay";
+constexpr float kReactionSeconds = 0.25f;   // as a player: taps at least this far apart, when it can
+const eng::Vec2 kTapAt(270, 600);          // on the track: no widget of the HUD there
+constexpr unsigned long kSettleFrames = 24; // a dialog's pop-in before a press
+constexpr unsigned long kPressEvery = 40;   // frames between presses on the same screen
+constexpr unsigned long kOverlayTapAfter = 60;              // a second of the host's placeholder
+constexpr eng::Vec2 kOverlayTapAt{270, 150};                // below its box: "tap to close"
+
+float frameSeconds() { return static_cast<float>(eng::Director::getInstance().getAnimationInterval()); }
+
+// The scroll of each frame ahead, as the run will make it: the ramp at its exact scores
+// while no prop runs, and the pear's end, which gives back the speed of the factor.
+std::vector<float> forecastScroll(const GameLayer& run, int frames) {
+    const float dt = frameSeconds();
+    float speed = run.getSpeed(), factor = run.getSpeedFactor();
+    int distance = run.getDistance();
+    struct Running {
+        int id;
+        float left;
+    };
+    std::vector<Running> props;
+    for (const eng::RefPtr<PropNode>& slot : run.getPropSlots()) {
+        if (slot->getPropId() != 0) props.push_back({slot->getPropId(), slot->getRemainingTime()});
+    }
+    std::vector<float> scroll;
+    scroll.reserve(static_cast<std::size_t>(frames));
+    for (int t = 0; t < frames; ++t) {
+        const float d = rules::scrollOf(speed, dt);
+        scroll.push_back(d);
+        distance = rules::advanceDistance(distance, d);
+        if (props.empty()) {
+            if (std::optional<float> f = rules::rampFactorAt(rules::scoreOf(distance))) {
+                factor = *f;
+                speed = rules::speedOf(factor);
+            }
+        }
+        // The slots count down after the run's step.
+        for (auto it = props.begin(); it != props.end();) {
+            it->left -= dt;
+            if (it->left > 0) {
+                ++it;
+                continue;
+            }
+            if (it->id == 2 || it->id == 4) speed = rules::speedOf(factor);
+            it = props.erase(it);
+        }
+    }
+    return scroll;
+}
+
+int framesFor(float seconds, float dt) {
+    return seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds / dt - 1e-3));
+}
+
+rules::PlanInput planInput(const GameLayer& run, unsigned long sinceTap, float reaction, int horizon) {
+    rules::PlanInput in;
+    const float dt = frameSeconds();
+    in.rules = rules::CatRules::make(dt, reaction);
+    const CatSprite* cat = run.getCat();
+    in.cat.x = cat->getPositionX();
+    in.cat.direction = static_cast<std::int8_t>(cat->getDirection() == -1 ? -1 : 1);
+    in.cat.jumping = cat->isJumping();
+    in.cat.lockLeft = static_cast<std::uint8_t>(std::min(framesFor(cat->getJumpLockLeft(), dt), 63));
+    in.cat.sinceTap = static_cast<std::uint8_t>(std::min<unsigned long>(sinceTap, 127));
+    // The blink's last frame may already count: one frame of it is given up.
+    in.harmlessFrames = std::max(0, framesFor(cat->getInvincibleLeft(), dt) - 1);
+    const MapSprite* chunks[] = {run.getChunkA(), run.getChunkB()};
+    for (int c = 0; c < 2; ++c) {
+        in.chunkY.push_back(chunks[c]->getPositionY());
+        for (const eng::Node* child : chunks[c]->getChildren()) {
+            const auto* s = dynamic_cast<const BaseSprite*>(child);
+            if (!s || s->isDestroyed()) continue;
+            const int type = const_cast<BaseSprite*>(s)->getSpriteType();
+            in.objects.push_back(rules::PlanObject{s->getLocalRect(), c, rules::isHarmful(type),
+                                                   rules::contactOf(type) == rules::Contact::Coin});
+        }
+    }
+    in.scroll = forecastScroll(run, horizon);
+    return in;
+}
+
+GameLayer* runningGame() {
+    MainScene* root = MainScene::g_mainScene;
+    return root ? dynamic_cast<GameLayer*>(root->getChildByName("GameLayer")) : nullptr;
+}
+
+}  // namespace
+
+void Autoplay::beforeFrame(unsigned long frame) {
+    if (!enabled_) return;
+    GameLayer* run = runningGame();
+    if (run != run_) {
+        if (run) ++stats_.runs;
+        run_ = run;
+        plan_.clear();
+        wasDead_ = false;
+    }
+    if (run) {
+        const bool dead = run->isDead();
+        if (dead && !wasDead_) ++stats_.deaths;
+        wasDead_ = dead;
+        if (!run->isPaused() && !run->isOver() && !dead) {
+            ++stats_.framesInRun;
+            playRun(run, frame);
+            return;
+        }
+    }
+    if (menus_) pressAroundTheRun(frame);
+}
+
+void Autoplay::playRun(GameLayer* run, unsigned long frame) {
+    const auto started = std::chrono::steady_clock::now();
+    decide(run, frame);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stats_.planSeconds += took;
+    stats_.worstPlanSeconds = std::max(stats_.worstPlanSeconds, took);
+}
+
+void Autoplay::decide(GameLayer* run, unsigned long frame) {
+    const CatSprite* cat = run->getCat();
+    if (!cat || run->isPropActive(4) || cat->getIsUseFengChe()) {
+        plan_.clear();   // the windmill leaps by itself and takes no taps
+        return;
+    }
+    const unsigned long sinceTap = tapped_ ? frame - lastTapFrame_ : 127;
+    // The part of the plan for the frames stepped since it was made is spent.
+    if (!plan_.empty() && frame > planFrame_) {
+        const std::size_t spent = std::min<std::size_t>(plan_.size(), frame - planFrame_);
+        plan_.erase(plan_.begin(), plan_.begin() + static_cast<long>(spent));
+    }
+    planFrame_ = frame;
+
+    rules::PlanInput in = planInput(*run, sinceTap, kReactionSeconds, kHorizonFrames);
+    if (plan_.empty() || !rules::survives(in, plan_)) {
+        ++stats_.replans;
+        rules::Plan plan = rules::planTaps(in);
+        if (!plan.found) {
+            // Faster than a player would, if that is what it takes; then a nearer horizon.
+            in = planInput(*run, sinceTap, 0, kHorizonFrames);
+            plan = rules::planTaps(in);
+        }
+        if (!plan.found) {
+            in = planInput(*run, sinceTap, 0, kHorizonFrames / 2);
+            plan = rules::planTaps(in);
+        }
+        if (!plan.found) {
+            ++stats_.planless;
+            plan_.clear();
+            return;
+        }
+        plan_ = std::move(plan.taps);
+    }
+    if (!plan_.empty() && plan_.front()) {
+        eng::Director& director = eng::Director::getInstance();
+        director.queueTouch(eng::TouchPhase::Began, 0, kTapAt);
+        director.queueTouch(eng::TouchPhase::Ended, 0, kTapAt);
+        ++stats_.taps;
+        lastTapFrame_ = frame;
+        tapped_ = true;
+    }
+}
+
+void Autoplay::pressAroundTheRun(unsigned long frame) {
+    eng::Scene* scene = eng::Director::getInstance().getRunningScene();
+    MainScene* root = MainScene::g_mainScene;
+    if (!scene || !root || scene != root || root->getChildren().empty()) return;
+    // The host's placeholder answers by itself in scripted and headless runs (after 30
+    // frames); in a window it waits for a tap, which comes later than that, so that the
+    // headless runs stay as they are.
+    if (scene->getChildByName(DesktopHost::kOverlayName)) {
+        if (!overlayUp_) {
+            overlayUp_ = true;
+            overlaySince_ = frame;
+        } else if (frame >= overlaySince_ + kOverlayTapAfter) {
+            eng::Director& director = eng::Director::getInstance();
+            director.queueTouch(eng::TouchPhase::Began, 0, kOverlayTapAt);
+            director.queueTouch(eng::TouchPhase::Ended, 0, kOverlayTapAt);
+            ++stats_.presses;
+            overlaySince_ = frame;   // once more in a while if it is still up
+        }
+        return;
+    }
+    overlayUp_ = false;
+    const std::string top = root->getChildren().back()->getName();
+    if (top != topLayer_) {
+        topLayer_ = top;
+        topSince_ = frame;
+        pressesOnTop_ = 0;
+    }
+    if (frame < topSince_ + kSettleFrames + kPressEvery * static_cast<unsigned long>(pressesOnTop_)) return;
+
+    // What a player who wants to play on presses on each screen, first match wins.
+    struct Press {
+        const char* layer;
+        const char* buttons[2];
+    };
+    static const Press kPresses[] = {
+        {"MainLayer", {"btn_start", nullptr}},
+        {"ShopLayer", {"btn_start", "btn_close"}},        // mode 2 hides its start button
+        {"GiftLayer", {"btn_lingqu", nullptr}},
+        {"NoticeLayer", {"Button_know", "Button_ok"}},
+        {"NewRecordLayer", {"Button_ok", nullptr}},
+        {"DeadLayer", {"Button_revive", nullptr}},
+        {"NewRecordLayer2", {"Button_continue", nullptr}},
+        {"TianLayer", {"Button_close", nullptr}},
+        {"TipLayer", {"Button_close", nullptr}},
+    };
+    for (const Press& p : kPresses) {
+        if (top != p.layer) continue;
+        for (const char* name : p.buttons) {
+            if (!name) continue;
+            eng::Widget* button = findTopmostWidget(root->getChildren().back(), name);
+            if (!button || !button->isTouchEnabled() || !button->isEnabled()) continue;
+            const eng::Vec2 at = worldCentre(button);
+            eng::Director& director = eng::Director::getInstance();
+            director.queueTouch(eng::TouchPhase::Began, 0, at);
+            director.queueTouch(eng::TouchPhase::Ended, 0, at);
+            ENG_LOGI(kTag, "frame %lu: %s: %s", frame, top.c_str(), name);
+            ++stats_.presses;
+            ++pressesOnTop_;
+            return;
+        }
+    }
+}
+
+std::string Autoplay::summary() const {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "autoplay: %lu frames of run, %lu taps, %lu runs, %lu deaths, %lu plans, %lu frames without a "
+                  "plan, %lu presses; looking ahead took %.1f ms a frame on average, %.1f ms at most",
+                  stats_.framesInRun, stats_.taps, stats_.runs, stats_.deaths, stats_.replans, stats_.planless,
+                  stats_.presses, stats_.framesInRun ? stats_.planSeconds * 1e3 / stats_.framesInRun : 0.0,
+                  stats_.worstPlanSeconds * 1e3);
+    return line;
+}

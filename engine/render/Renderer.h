@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -52,6 +53,10 @@ public:
     // Decodes an image file (a full path) into an autoreleased texture; nullptr (one
     // log line) on failure.
     virtual Texture* createTexture(const std::string& fullPath) = 0;
+    // Image files (full paths) that createTexture will be asked for soon: a backend may
+    // start decoding them in the background, in this order, so that createTexture only
+    // makes the texture. Asking again for a file already asked for does nothing.
+    virtual void prefetch(const std::vector<std::string>& fullPaths) { (void)fullPaths; }
     // Renders a line (or, with wrapWidth > 0, a block wrapped at wrapWidth pixels) of
     // UTF-8 text with a TTF font file (full path) at sizePx, as an autoreleased texture;
     // nullptr for empty text and on failure (one log line per font that fails).

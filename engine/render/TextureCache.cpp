@@ -54,6 +54,17 @@ Texture* TextureCache::addImage(const std::string& assetName) {
     return texture;
 }
 
+void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
+    if (!renderer_) return;
+    std::vector<std::string> paths;
+    for (const std::string& name : assetNames) {
+        if (name.empty() || byName_.count(name) || failed_.count(name)) continue;
+        std::string path = FileUtils::getInstance().fullPathFor(name);
+        if (!path.empty() && !byPath_.count(path)) paths.push_back(std::move(path));
+    }
+    if (!paths.empty()) renderer_->prefetch(paths);
+}
+
 // Width and height from a PNG's IHDR chunk, the first chunk of every PNG file.
 Texture* TextureCache::sizeFromHeader(const std::string& fullPath) {
     unsigned char h[24] = {};

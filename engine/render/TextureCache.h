@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +24,10 @@ public:
     // The picture by bare name through FileUtils, decoded once (also when asked for
     // under another name of the same file); nullptr if missing or undecodable.
     Texture* addImage(const std::string& assetName);
+    // Pictures (bare names) that addImage will be asked for soon: the renderer decodes
+    // those not cached yet in the background. Names not found are left for addImage to
+    // tell.
+    void prefetch(const std::vector<std::string>& assetNames);
     void clear();                          // drops every picture and the missing-name record
     std::size_t size() const { return byPath_.size(); }
 

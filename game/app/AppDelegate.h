@@ -28,4 +28,7 @@ public:
 
     static constexpr float kDesignWidth = 540, kDesignHeight = 960;
     static constexpr float kFrameInterval = 1.0f / 60.0f;   // 0.016666668
+
+private:
+    static void prefetchPictures();   // the menu's and the run's, in the background
 };

@@ -19,7 +19,7 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::create(int width, int height
     std::unique_ptr<HeadlessPlatform> p(new HeadlessPlatform);
     // Opaque, as a screen is: without an alpha channel, the blends that SDL rounds leave
     // no not-quite-opaque pixels in a screenshot.
-    p->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XBGR8888);
+    p->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (p->surface_) p->sdl_ = SDL_CreateSoftwareRenderer(p->surface_);
     if (!p->sdl_) {
         ENG_LOGE("Platform", "offscreen surface %dx%d could not be made: %s", width, height, SDL_GetError());

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -93,6 +98,81 @@ bool hasNoAlpha(const SDL_Surface* s) {
 
 }  // namespace
 
+// Pictures decoded ahead on worker threads, in the order asked, each kept until
+// createTexture takes it.
+class SdlRenderer::Prefetcher {
+public:
+    static constexpr unsigned kThreads = 2;
+
+    explicit Prefetcher(const SdlRenderer& renderer) : renderer_(renderer) {
+        IMG_Init(IMG_INIT_PNG);   // once here: the decoders must not load libpng in a race
+        for (unsigned i = 0; i < kThreads; ++i) workers_.emplace_back([this] { work(); });
+    }
+    ~Prefetcher() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        changed_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        for (auto& [path, surface] : done_) SDL_FreeSurface(surface);
+    }
+    void add(const std::vector<std::string>& paths) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const std::string& p : paths) {
+                if (asked_.insert(p).second) queue_.push_back(p);
+            }
+        }
+        changed_.notify_all();
+    }
+    // The picture decoded ahead (nullptr: it failed; the caller decodes it again to tell
+    // why), after waiting for a worker that has it. False when nobody has started it: it
+    // is taken off the queue and the caller decodes it.
+    bool take(const std::string& path, SDL_Surface** out) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!asked_.count(path)) return false;
+        auto queued = std::find(queue_.begin(), queue_.end(), path);
+        if (queued != queue_.end()) {
+            queue_.erase(queued);
+            asked_.erase(path);
+            return false;
+        }
+        changed_.wait(lock, [&] { return done_.count(path) != 0; });
+        *out = done_[path];
+        done_.erase(path);
+        asked_.erase(path);
+        return true;
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            const std::string path = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            SDL_Surface* decoded = IMG_Load(path.c_str());
+            if (decoded) decoded = renderer_.inLayout(decoded);
+            lock.lock();
+            done_[path] = decoded;
+            changed_.notify_all();
+        }
+    }
+
+    const SdlRenderer& renderer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;                       // not started
+    std::unordered_set<std::string> asked_;                // queued, being decoded or done
+    std::unordered_map<std::string, SDL_Surface*> done_;   // decoded, not taken yet
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool ownTarget, bool smooth, SDL_Surface* output)
     : renderer_(renderer), ownTarget_(ownTarget), smooth_(smooth), output_(ownTarget ? nullptr : output) {
     SDL_RendererInfo info{};
@@ -110,6 +190,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool ownTarget, bool smooth, SD
 }
 
 SdlRenderer::~SdlRenderer() {
+    prefetcher_.reset();
     vertices_.clear();
     indices_.clear();
     batchTexture_ = nullptr;
@@ -122,18 +203,23 @@ SdlRenderer::~SdlRenderer() {
     if (ttfOpen_) TTF_Quit();
 }
 
+SDL_Surface* SdlRenderer::inLayout(SDL_Surface* surface) const {
+    const Uint32 wanted = hasNoAlpha(surface) ? opaqueFormat_ : alphaFormat_;
+    if (wanted != SDL_PIXELFORMAT_UNKNOWN && surface->format->format != wanted) {
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, wanted, 0)) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }   // else SDL converts it its own way when it makes the texture
+    }
+    return surface;
+}
+
 // The surface (taken over) as a texture: on the software renderer in the layout it
 // copies fastest, without alpha if the picture has none. Drawing on a surface of its
 // own, a picture with alpha keeps its pixels for the blits straight onto it.
 Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path, const char* what) {
     const bool opaque = hasNoAlpha(surface);
-    const Uint32 wanted = opaque ? opaqueFormat_ : alphaFormat_;
-    if (wanted != SDL_PIXELFORMAT_UNKNOWN && surface->format->format != wanted) {
-        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, wanted, 0)) {
-            SDL_FreeSurface(surface);
-            surface = converted;
-        }   // else SDL converts it its own way below
-    }
+    surface = inLayout(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_Surface* kept = nullptr;
@@ -153,8 +239,14 @@ Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path,
     return t;
 }
 
+void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
+    if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>(*this);
+    prefetcher_->add(fullPaths);
+}
+
 Texture* SdlRenderer::createTexture(const std::string& fullPath) {
-    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    SDL_Surface* surface = nullptr;
+    if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = IMG_Load(fullPath.c_str());
     if (!surface) {
         ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;

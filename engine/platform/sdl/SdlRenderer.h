@@ -34,6 +34,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -61,6 +62,10 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     Texture* createTexture(const std::string& fullPath) override;
+    // Decoded (and put in the layout textures are kept in) on two threads of their own;
+    // createTexture takes the result, waits for a picture being decoded, and decodes
+    // one not started yet itself.
+    void prefetch(const std::vector<std::string>& fullPaths) override;
     Texture* createTextTexture(const std::string& text, const std::string& fontPath, int sizePx,
                                Color4B color, int wrapWidth) override;
     void beginFrame(Color4B clearColor) override;
@@ -128,7 +133,10 @@ public:
 private:
     friend class SdlTexture;
     class Batcher;
+    class Prefetcher;
     void flush();
+    // The surface (taken over) in the layout its texture is kept in (any thread).
+    SDL_Surface* inLayout(SDL_Surface* surface) const;
     Texture* textureFrom(SDL_Surface* surface, const std::string& path, const char* what);
 
     SDL_Renderer* renderer_;
@@ -146,6 +154,7 @@ private:
 
     Mapping mapping_;   // of the current frame
     Router router_;
+    std::unique_ptr<Prefetcher> prefetcher_;   // started by the first prefetch
 
     // the pending batch of triangles
     SDL_Texture* batchTexture_ = nullptr;

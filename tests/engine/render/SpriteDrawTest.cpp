@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -286,6 +287,42 @@ TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndB
         }
         scene->removeAllChildren();
     }
+}
+
+// Pictures decoded ahead on the renderer's threads draw as those decoded on the spot;
+// a broken file and a missing one are told once, when asked for, as without a prefetch.
+TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
+    const char* colours[] = {"red", "green", "blue"};
+    const Color4B values[] = {kRed, kGreen, kBlue};
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        names.push_back(std::string(colours[i % 3]) + std::to_string(i) + ".png");
+        writePng(names.back(), 16 + i, 16, {{0, 0, 16 + i, 16, values[i % 3]}});
+    }
+    writeFile("broken.png", "\x89PNG not really");
+    std::vector<std::string> asked = names;
+    asked.insert(asked.begin() + 10, {"broken.png", "nowhere.png"});
+    eng::TextureCache::getInstance().prefetch(asked);
+    eng::TextureCache::getInstance().prefetch(asked);   // asked twice: once is enough
+    EXPECT_EQ(logCount("broken.png"), 0);
+    EXPECT_EQ(logCount("nowhere.png"), 0);
+
+    eng::Scene* scene = runScene();
+    // asked for out of order: some are done, some being decoded, some not started yet
+    for (int i = 29; i >= 0; i -= 2) {
+        Sprite* s = Sprite::create(names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(s->getContentSize().width, float(16 + i)) << names[static_cast<std::size_t>(i)];
+        s->setPosition(30 + 50 * (i % 10), 100 + 60 * (i / 10));
+        scene->addChild(s);
+    }
+    for (int i = 0; i < 30; i += 2) Sprite::create(names[static_cast<std::size_t>(i)]);
+    scene->addChild(Sprite::create("broken.png"));
+    scene->addChild(Sprite::create("nowhere.png"));
+    step();
+    for (int i = 29; i >= 0; i -= 2)
+        EXPECT_TRUE(near(pixel(30 + 50 * (i % 10), 100 + 60 * (i / 10)), values[i % 3])) << names[static_cast<std::size_t>(i)];
+    EXPECT_EQ(logCount("broken.png"), 1);
+    EXPECT_EQ(logCount("nowhere.png"), 1);
 }
 
 // A run asks for the same picture over and over: one log line, nothing drawn, no crash.

@@ -1,8 +1,8 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 
-#include <SDL_image.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/platform/Backends.h"
 
 namespace eng {
@@ -44,8 +44,9 @@ Size HeadlessPlatform::getOutputSize() const {
 
 bool HeadlessPlatform::writeScreenshot(const std::string& path) {
     SDL_RenderFlush(sdl_);
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), IMG_GetError());
+    std::string error;
+    if (!png::save(surface_, path, &error)) {
+        ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -1,6 +1,5 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -105,7 +105,6 @@ public:
     static constexpr unsigned kThreads = 2;
 
     explicit Prefetcher(const SdlRenderer& renderer) : renderer_(renderer) {
-        IMG_Init(IMG_INIT_PNG);   // once here: the decoders must not load libpng in a race
         for (unsigned i = 0; i < kThreads; ++i) workers_.emplace_back([this] { work(); });
     }
     ~Prefetcher() {
@@ -155,7 +154,8 @@ private:
             const std::string path = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            SDL_Surface* decoded = IMG_Load(path.c_str());
+            std::string ignored;   // told when the picture is asked for and decoded again
+            SDL_Surface* decoded = png::load(path, &ignored);
             if (decoded) decoded = renderer_.inLayout(decoded);
             lock.lock();
             done_[path] = decoded;
@@ -246,9 +246,10 @@ void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
 
 Texture* SdlRenderer::createTexture(const std::string& fullPath) {
     SDL_Surface* surface = nullptr;
-    if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = IMG_Load(fullPath.c_str());
+    std::string error;
+    if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = png::load(fullPath, &error);
     if (!surface) {
-        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), IMG_GetError());
+        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
     const std::string what = "picture '" + fullPath + "'";

@@ -5,7 +5,7 @@
 // purrdash --headless needs none.
 //
 //   barestart          prints the same "startup: ... epoch S.US" line as
-//                      purrdash --report-startup, which desktop/measure-startup.sh reads
+//                      purrdash --report-startup, which scripts/measure-startup.sh reads
 #include <SDL.h>
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 # for barestart (a bare SDL program that makes a software renderer and presents once),
 # run in turn RUNS times each (default 10); prints every figure, both medians and their
 # ratio.
-#   desktop/measure-startup.sh [build/purrdash] [RUNS] [BARESTART]
+#   scripts/measure-startup.sh [build/purrdash] [RUNS] [BARESTART]
 # BARESTART defaults to tools/barestart/barestart beside the executable. Each run of
 # the game starts from a fresh data dir, as a first launch does.
 set -euo pipefail

@@ -322,8 +322,48 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     mapping_.sy = design.height > 0 ? float(h) / design.height : 1.0f;
     mapping_.designHeight = design.height;
 
-    SDL_SetRenderDrawColor(renderer_, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-    SDL_RenderClear(renderer_);
+    clearColor_ = clearColor;
+    outputW_ = w;
+    outputH_ = h;
+    covered_.clear();
+    clearPending_ = true;
+    if (!software_) settleClear(nullptr);
+}
+
+// The software renderer's clear costs as much as a full-screen copy, and a frame
+// usually begins with opaque backdrops that cover the screen: so the clear waits for
+// the first draw, and opaque full-width copies that come first take the rows they
+// cover off it; the first other draw (or the frame's end) clears what is left.
+void SdlRenderer::settleClear(const Copy* next) {
+    if (!clearPending_) return;
+    // an opaque fill, or an opaque picture not tinted
+    const bool opaque = next && !next->pixels && next->blend == SDL_BLENDMODE_NONE &&
+                        (!next->texture || (next->color.r == 255 && next->color.g == 255 && next->color.b == 255));
+    if (opaque && next->dst.x <= 0 && next->dst.x + next->dst.w >= float(outputW_)) {
+        const int top = std::max(0, int(next->dst.y)), bottom = std::min(outputH_, int(next->dst.y + next->dst.h));
+        if (top < bottom) covered_.emplace_back(top, bottom);
+        return;
+    }
+    clearPending_ = false;
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    if (covered_.empty()) {
+        SDL_RenderClear(renderer_);
+        return;
+    }
+    std::sort(covered_.begin(), covered_.end());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    int row = 0;
+    for (const auto& [top, bottom] : covered_) {
+        if (top > row) {
+            const SDL_Rect band{0, row, outputW_, top - row};
+            SDL_RenderFillRect(renderer_, &band);
+        }
+        row = std::max(row, bottom);
+    }
+    if (row < outputH_) {
+        const SDL_Rect band{0, row, outputW_, outputH_ - row};
+        SDL_RenderFillRect(renderer_, &band);
+    }
 }
 
 // The renderer's own sink: triangles join the pending batch while the texture and
@@ -333,6 +373,7 @@ public:
     explicit Batcher(SdlRenderer& r) : r_(r) {}
     void triangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
                    const int* indices, int indexCount) override {
+        r_.settleClear(nullptr);
         if (texture != r_.batchTexture_ || blend != r_.batchBlend_) {
             r_.flush();
             r_.batchTexture_ = texture;
@@ -344,6 +385,7 @@ public:
     }
     void copy(const Copy& c) override {
         r_.flush();
+        r_.settleClear(&c);
         r_.issue(c);
         ++r_.calls_;
     }
@@ -621,6 +663,7 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::endFrame() {
     flush();
+    settleClear(nullptr);
     batchTexture_ = nullptr;
     callsLastFrame_ = calls_;
     SDL_RenderFlush(renderer_);
@@ -628,6 +671,7 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::present() {
     flush();
+    settleClear(nullptr);
     if (ownTarget_ && target_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -639,6 +683,7 @@ void SdlRenderer::present() {
 
 SDL_Surface* SdlRenderer::readFrame() {
     flush();
+    settleClear(nullptr);
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     int w = 0, h = 0;
     if (ownTarget_) {

@@ -18,7 +18,8 @@
 //    its source's size is put on whole pixels, so that it is a straight blit and not a
 //    scaled one (objects that scroll stand at fractions of a pixel);
 //  - an opaque picture at full opacity, and an opaque fill, are copied without
-//    blending;
+//    blending; the frame's clear waits for its first draws and skips the rows that
+//    opaque full-width copies at its start cover (its backdrops);
 //  - drawing on a surface of its own (headless), a picture with alpha copied as it is
 //    (not mirrored, tinted or faded) is blitted straight onto that surface from a copy
 //    of its pixels: run-length encoded (SDL skips the transparent runs and copies
@@ -135,6 +136,9 @@ private:
     class Batcher;
     class Prefetcher;
     void flush();
+    // Clears what the opaque copies at the frame's start left uncovered, unless `next`
+    // (the coming copy) is one more of them.
+    void settleClear(const Copy* next);
     // The surface (taken over) in the layout its texture is kept in (any thread).
     SDL_Surface* inLayout(SDL_Surface* surface) const;
     Texture* textureFrom(SDL_Surface* surface, const std::string& path, const char* what);
@@ -155,6 +159,12 @@ private:
     Mapping mapping_;   // of the current frame
     Router router_;
     std::unique_ptr<Prefetcher> prefetcher_;   // started by the first prefetch
+
+    // the clear that waits for the frame's first draws
+    bool clearPending_ = false;
+    Color4B clearColor_;
+    int outputW_ = 0, outputH_ = 0;
+    std::vector<std::pair<int, int>> covered_;   // rows [top, bottom) covered by opaque copies
 
     // the pending batch of triangles
     SDL_Texture* batchTexture_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -323,6 +324,56 @@ TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
         EXPECT_TRUE(near(pixel(30 + 50 * (i % 10), 100 + 60 * (i / 10)), values[i % 3])) << names[static_cast<std::size_t>(i)];
     EXPECT_EQ(logCount("broken.png"), 1);
     EXPECT_EQ(logCount("nowhere.png"), 1);
+}
+
+// The frame's clear skips the rows that opaque full-width pictures drawn first cover;
+// whatever they leave, and everything once they are gone, shows the clear colour and
+// nothing of the frame before.
+TEST_F(RenderTest, OpaqueBackdropsDrawnFirstReplaceTheClearOnlyWhereTheyCover) {
+    // pictures without an alpha channel, as the backdrops are
+    auto writeOpaque = [&](const char* name, int w, int h, Color4B c) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+        std::string error;
+        ASSERT_TRUE(eng::png::save(s, assets_.path() + "/" + name, &error)) << error;
+        SDL_FreeSurface(s);
+    };
+    writeOpaque("band.png", 540, 300, kRed);
+    writeOpaque("narrow.png", 500, 300, kGreen);
+    writeOpaque("full.png", 540, 960, kBlue);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> backdrops;   // picture, centre y
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"two bands, a gap between", {{"band.png", 800}, {"band.png", 200}},
+         {{{270, 800}, kRed}, {{270, 200}, kRed}, {{270, 500}, kBlack}, {{270, 20}, kBlack}, {{270, 955}, kBlack}}},
+        {"overlapping bands", {{"band.png", 700}, {"band.png", 500}},
+         {{{270, 700}, kRed}, {{270, 400}, kRed}, {{270, 300}, kBlack}, {{270, 900}, kBlack}}},
+        {"narrower than the screen: cleared under it", {{"narrow.png", 480}},
+         {{{270, 480}, kGreen}, {{530, 480}, kBlack}, {{5, 480}, kBlack}}},
+        {"none: all cleared", {}, {{{270, 480}, kBlack}, {{270, 800}, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // a frame full of blue before, which must not show through
+        eng::Scene* scene = runScene();
+        Sprite* full = Sprite::create("full.png");
+        full->setPosition(270, 480);
+        scene->addChild(full);
+        step();
+        scene->removeAllChildren();
+        for (const auto& [picture, y] : c.backdrops) {
+            Sprite* s = Sprite::create(picture);
+            s->setPosition(270, y);
+            scene->addChild(s);
+        }
+        step();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "at " << p.at.x << "," << p.at.y;
+        scene->removeAllChildren();
+    }
 }
 
 // A run asks for the same picture over and over: one log line, nothing drawn, no crash.

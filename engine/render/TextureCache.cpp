@@ -21,6 +21,7 @@ void TextureCache::setRenderer(Renderer* renderer) {
 }
 
 void TextureCache::clear() {
+    prefetched_.clear();
     byName_.clear();
     byPath_.clear();
     failed_.clear();
@@ -60,9 +61,22 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
     for (const std::string& name : assetNames) {
         if (name.empty() || byName_.count(name) || failed_.count(name)) continue;
         std::string path = FileUtils::getInstance().fullPathFor(name);
-        if (!path.empty() && !byPath_.count(path)) paths.push_back(std::move(path));
+        if (!path.empty() && !byPath_.count(path)) {
+            paths.push_back(std::move(path));
+            prefetched_.push_back(name);
+        }
     }
     if (!paths.empty()) renderer_->prefetch(paths);
+}
+
+void TextureCache::adoptOne() {
+    while (!prefetched_.empty()) {
+        const std::string name = prefetched_.front();
+        prefetched_.pop_front();
+        if (byName_.count(name) || failed_.count(name)) continue;
+        addImage(name);
+        return;
+    }
 }
 
 // Width and height from a PNG's IHDR chunk, the first chunk of every PNG file.

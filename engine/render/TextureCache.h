@@ -2,6 +2,7 @@
 // (once per name) and yields nullptr; drawing code then draws nothing.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,6 +29,10 @@ public:
     // those not cached yet in the background. Names not found are left for addImage to
     // tell.
     void prefetch(const std::vector<std::string>& assetNames);
+    // Makes the texture of the oldest prefetched picture not asked for yet (the
+    // renderer calls it between frames, so that the frame that first shows a picture
+    // finds it made).
+    void adoptOne();
     void clear();                          // drops every picture and the missing-name record
     std::size_t size() const { return byPath_.size(); }
 
@@ -38,6 +43,7 @@ private:
     std::unordered_map<std::string, RefPtr<Texture>> byName_;   // fast path: the asked name
     std::unordered_map<std::string, RefPtr<Texture>> byPath_;   // one texture per file
     std::unordered_set<std::string> failed_;                    // names already logged
+    std::deque<std::string> prefetched_;                        // names to adopt, oldest first
 };
 
 }  // namespace eng

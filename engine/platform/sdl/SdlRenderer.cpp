@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/sdl/PngFile.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -29,11 +30,13 @@ public:
         path_ = path;
         opaque_ = opaque;
         owner_->live_.insert(this);
+        if (pixels_) owner_->cold_.push_back(this);
     }
     ~SdlTexture() override {
         if (!owner_) return;
         if (owner_->batchTexture_ == handle_) owner_->flush();
         owner_->live_.erase(this);
+        owner_->cold_.erase(std::remove(owner_->cold_.begin(), owner_->cold_.end(), this), owner_->cold_.end());
         release();
     }
     void detach() {
@@ -51,6 +54,14 @@ public:
             if (runs_) SDL_SetSurfaceRLE(runs_, 1);   // encoded at its first blit
         }
         return runs_ ? runs_ : pixels_;
+    }
+    // Encodes the runs now, with a blit of one pixel onto `output` (SDL encodes them
+    // for the surface they are first blitted on), where the coming frame draws over it.
+    void encodeRuns(SDL_Surface* output) {
+        SDL_Surface* runs = pixelsForCopy();
+        if (runs != runs_) return;
+        SDL_Rect one{0, 0, 1, 1}, at{0, 0, 1, 1};
+        SDL_BlitSurface(runs, &one, output, &at);
     }
     SDL_Surface* pixels() const { return pixels_; }   // for stretched copies; nullptr: none kept
 
@@ -321,6 +332,20 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     mapping_.sx = design.width > 0 ? float(w) / design.width : 1.0f;
     mapping_.sy = design.height > 0 ? float(h) / design.height : 1.0f;
     mapping_.designHeight = design.height;
+
+    // Between frames: one picture decoded ahead becomes a texture, and one texture's
+    // runs are encoded, so that neither waits for the frame that first shows them.
+    if (software_ && output_) {
+        SDL_RenderFlush(renderer_);
+        TextureCache::getInstance().adoptOne();
+        if (!cold_.empty()) {
+            SdlTexture* t = cold_.front();
+            cold_.erase(cold_.begin());
+            t->encodeRuns(output_);
+        }
+    } else {
+        TextureCache::getInstance().adoptOne();
+    }
 
     clearColor_ = clearColor;
     outputW_ = w;

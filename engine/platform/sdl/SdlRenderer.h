@@ -155,6 +155,7 @@ private:
     bool ttfOpen_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
     std::unordered_set<SdlTexture*> live_;
+    std::vector<SdlTexture*> cold_;   // kept pixels whose runs are not encoded yet, oldest first
 
     Mapping mapping_;   // of the current frame
     Router router_;

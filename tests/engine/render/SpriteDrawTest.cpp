@@ -376,6 +376,32 @@ TEST_F(RenderTest, OpaqueBackdropsDrawnFirstReplaceTheClearOnlyWhereTheyCover) {
     }
 }
 
+// Between frames the renderer makes one prefetched picture a texture, oldest first,
+// so that the frame that first shows it finds it made; a broken one is told then.
+TEST_F(RenderTest, PrefetchedPicturesBecomeTexturesOneAFrameBeforeTheyAreAskedFor) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        writePng(names.back(), 8, 8, {{0, 0, 8, 8, kRed}});
+    }
+    writeFile("broken.png", "not a picture");
+    names.insert(names.begin() + 2, "broken.png");
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    runScene();
+    step();
+    const std::size_t before = cache.size();
+    cache.prefetch(names);
+    step(2);
+    EXPECT_EQ(cache.size(), before + 2) << "p0 and p1";
+    EXPECT_EQ(logCount("broken.png"), 0);
+    step(3);
+    EXPECT_EQ(cache.size(), before + 4) << "broken.png is told, p2 and p3 made";
+    EXPECT_EQ(logCount("broken.png"), 1);
+    Sprite* s = Sprite::create("p3.png");
+    EXPECT_EQ(cache.size(), before + 4) << "made already";
+    EXPECT_EQ(s->getContentSize().width, 8.0f);
+}
+
 // A run asks for the same picture over and over: one log line, nothing drawn, no crash.
 TEST_F(RenderTest, MissingPictureIsLoggedOnceAndDrawsNothing) {
     eng::Scene* scene = runScene();

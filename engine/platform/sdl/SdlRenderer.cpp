@@ -284,7 +284,25 @@ Texture* SdlRenderer::createTextTexture(const std::string& text, const std::stri
     auto key = std::make_pair(fontPath, sizePx);
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
-        TTF_Font* font = TTF_OpenFont(fontPath.c_str(), sizePx);
+        // Each size reads the file from memory: FreeType reads a font in many small
+        // seeks and reads, a system call each from a file.
+        auto file = fontFiles_.find(fontPath);
+        if (file == fontFiles_.end()) {
+            std::vector<char> bytes;
+            if (SDL_RWops* in = SDL_RWFromFile(fontPath.c_str(), "rb")) {
+                const Sint64 size = SDL_RWsize(in);
+                if (size > 0) {
+                    bytes.resize(static_cast<std::size_t>(size));
+                    if (SDL_RWread(in, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+                }
+                SDL_RWclose(in);
+            }
+            file = fontFiles_.emplace(fontPath, std::move(bytes)).first;
+        }
+        TTF_Font* font = file->second.empty()
+                             ? TTF_OpenFont(fontPath.c_str(), sizePx)   // tells why it can't be read
+                             : TTF_OpenFontRW(SDL_RWFromConstMem(file->second.data(), int(file->second.size())), 1,
+                                              sizePx);
         if (!font) ENG_LOGE("Renderer", "font '%s' could not be opened: %s", fontPath.c_str(), TTF_GetError());
         it = fonts_.emplace(key, font).first;
     }

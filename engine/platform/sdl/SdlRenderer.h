@@ -154,6 +154,7 @@ private:
     SDL_Texture* target_ = nullptr;
     bool ttfOpen_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
+    std::map<std::string, std::vector<char>> fontFiles_;      // read once; the fonts read from them
     std::unordered_set<SdlTexture*> live_;
     std::vector<SdlTexture*> cold_;   // kept pixels whose runs are not encoded yet, oldest first
 

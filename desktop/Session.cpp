@@ -249,6 +249,7 @@ int runSession(Options o) {
         platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
     }
 
+    AppDelegate::prefetchFirstScene();
     eng::Settings::getInstance().open(files.getDataDir() + "/settings.db");
 
     eng::SdlAudio sdlAudio;

@@ -43,6 +43,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
+void AppDelegate::prefetchFirstScene() {
+    eng::FileUtils::getInstance().setSearchPaths(AssetPaths::kSearchPaths);
+    eng::LayoutReader::prefetch(LoadScene::kLayoutFile);
+}
+
 void AppDelegate::prefetchPictures() {
     eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
     eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);

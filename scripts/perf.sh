@@ -103,7 +103,7 @@ if [ "$quick" = 0 ] && [ -x "$build/bench/purr_bench" ]; then
 fi
 
 # The headless run's frame times: update and draw of every frame, on a log scale, with
-# the 16.7 ms and 700 ms lines.
+# the 16.7 ms and 700 ms lines. A frame over 16.7 ms is ringed in red.
 gnuplot <<EOF
 set terminal pngcairo size 1200,500 font "DejaVu Sans,10" noenhanced
 set output "$out/frames.png"
@@ -112,10 +112,11 @@ set xlabel "frame"
 set ylabel "ms"
 set logscale y
 set yrange [0.001:2000]
-set key top left
+set key below horizontal
 set grid ytics
 plot "$out/headless.txt" using 1:(\$3/1000.0) with points pt 7 ps 0.2 lc rgb "#3070c0" title "draw", \
      "$out/headless.txt" using 1:(\$2/1000.0) with points pt 7 ps 0.2 lc rgb "#e07020" title "update", \
+     "$out/headless.txt" using 1:((\$2+\$3) > 16700 ? (\$2+\$3)/1000.0 : 1/0) with points pt 6 ps 1.5 lc rgb "#c00000" title "late frame (update + draw)", \
      16.7 with lines lc rgb "#c00000" dt 2 title "16.7 ms", \
      700 with lines lc rgb "#600000" dt 3 title "700 ms"
 EOF

@@ -57,6 +57,11 @@ public:
     // start decoding them in the background, in this order, so that createTexture only
     // makes the texture. Asking again for a file already asked for does nothing.
     virtual void prefetch(const std::vector<std::string>& fullPaths) { (void)fullPaths; }
+    // False while a prefetched file is still being decoded in the background.
+    virtual bool isDecoded(const std::string& fullPath) const {
+        (void)fullPath;
+        return true;
+    }
     // Renders a line (or, with wrapWidth > 0, a block wrapped at wrapWidth pixels) of
     // UTF-8 text with a TTF font file (full path) at sizePx, as an autoreleased texture;
     // nullptr for empty text and on failure (one log line per font that fails).

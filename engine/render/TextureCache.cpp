@@ -72,8 +72,14 @@ void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
 void TextureCache::adoptOne() {
     while (!prefetched_.empty()) {
         const std::string name = prefetched_.front();
+        if (byName_.count(name) || failed_.count(name)) {
+            prefetched_.pop_front();
+            continue;
+        }
+        // in order: the oldest waits until its picture is decoded
+        const std::string path = FileUtils::getInstance().fullPathFor(name);
+        if (renderer_ && !path.empty() && !renderer_->isDecoded(path)) return;
         prefetched_.pop_front();
-        if (byName_.count(name) || failed_.count(name)) continue;
         addImage(name);
         return;
     }

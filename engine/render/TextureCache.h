@@ -29,9 +29,9 @@ public:
     // those not cached yet in the background. Names not found are left for addImage to
     // tell.
     void prefetch(const std::vector<std::string>& assetNames);
-    // Makes the texture of the oldest prefetched picture not asked for yet (the
-    // renderer calls it between frames, so that the frame that first shows a picture
-    // finds it made).
+    // Makes the texture of the oldest prefetched picture not asked for yet, once it is
+    // decoded (the renderer calls it between frames, so that the frame that first
+    // shows a picture finds it made).
     void adoptOne();
     void clear();                          // drops every picture and the missing-name record
     std::size_t size() const { return byPath_.size(); }

@@ -32,6 +32,18 @@ SDL_Surface* load(const std::string& path, std::string* error) {
     return surface;
 }
 
+bool size(const std::string& path, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const bool ok = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+    if (ok) {
+        *width = int(image.width);
+        *height = int(image.height);
+    }
+    png_image_free(&image);
+    return ok;
+}
+
 bool save(SDL_Surface* surface, const std::string& path, std::string* error) {
     const bool alpha = surface->format->Amask != 0;
     // R, G, B(, A) bytes in memory

@@ -15,6 +15,9 @@ namespace eng::png {
 // reason, without the path) on failure. Safe on any thread.
 SDL_Surface* load(const std::string& path, std::string* error);
 
+// The picture's size from its header; false if it is not a PNG one can read.
+bool size(const std::string& path, int* width, int* height);
+
 // Writes the surface (any 32-bit or 24-bit layout) as RGBA, or RGB when it has no
 // alpha channel. False and `error` on failure.
 bool save(SDL_Surface* surface, const std::string& path, std::string* error);

@@ -36,12 +36,21 @@ public:
         if (!owner_) return;
         if (owner_->batchTexture_ == handle_) owner_->flush();
         owner_->live_.erase(this);
+        owner_->pending_.erase(this);
         owner_->cold_.erase(std::remove(owner_->cold_.begin(), owner_->cold_.end(), this), owner_->cold_.end());
         release();
     }
     void detach() {
         release();
         owner_ = nullptr;
+    }
+    // A texture made before its picture is decoded (by the prefetch threads) has its
+    // size and no handle until fill gives it the rest.
+    void fill(SDL_Texture* texture, bool opaque, SDL_Surface* pixels) {
+        handle_ = texture;
+        opaque_ = opaque;
+        pixels_ = pixels;
+        if (pixels_) owner_->cold_.push_back(this);
     }
 
     // The pixels to blit an unscaled plain copy from: run-length encoded (SDL skips the
@@ -137,6 +146,14 @@ public:
         }
         changed_.notify_all();
     }
+    bool isAsked(const std::string& path) {   // queued, being decoded or decoded, not taken
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asked_.count(path) != 0;
+    }
+    bool isDecoded(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_.count(path) != 0;
+    }
     // The picture decoded ahead (nullptr: it failed; the caller decodes it again to tell
     // why), after waiting for a worker that has it. False when nobody has started it: it
     // is taken off the queue and the caller decodes it.
@@ -205,6 +222,7 @@ SdlRenderer::~SdlRenderer() {
     vertices_.clear();
     indices_.clear();
     batchTexture_ = nullptr;
+    pending_.clear();
     for (SdlTexture* t : live_) t->detach();
     live_.clear();
     if (target_) SDL_DestroyTexture(target_);
@@ -227,27 +245,60 @@ SDL_Surface* SdlRenderer::inLayout(SDL_Surface* surface) const {
 
 // The surface (taken over) as a texture: on the software renderer in the layout it
 // copies fastest, without alpha if the picture has none. Drawing on a surface of its
-// own, a picture with alpha keeps its pixels for the blits straight onto it.
-Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path, const char* what) {
-    const bool opaque = hasNoAlpha(surface);
+// own, a picture with alpha keeps its pixels (`kept`) for the blits straight onto it.
+// False (one log line) if SDL can't make it.
+bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Texture** texture, bool* opaque,
+                              SDL_Surface** kept) {
+    *opaque = hasNoAlpha(surface);
     surface = inLayout(surface);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int w = surface->w, h = surface->h;
-    SDL_Surface* kept = nullptr;
-    if (texture && output_ && !opaque && surface->format->format == alphaFormat_) {
-        kept = surface;
-        SDL_SetSurfaceBlendMode(kept, SDL_BLENDMODE_BLEND);
+    *texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    *kept = nullptr;
+    if (*texture && output_ && !*opaque && surface->format->format == alphaFormat_) {
+        *kept = surface;
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
     } else {
         SDL_FreeSurface(surface);
     }
-    if (!texture) {
+    if (!*texture) {
         ENG_LOGE("Renderer", "%s could not be made a texture: %s", what, SDL_GetError());
-        return nullptr;
+        return false;
     }
-    SDL_SetTextureScaleMode(texture, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(*texture, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
+}
+
+Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path, const char* what) {
+    const int w = surface->w, h = surface->h;
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;
+    SDL_Surface* kept = nullptr;
+    if (!makeTexture(surface, what, &texture, &opaque, &kept)) return nullptr;
     auto* t = new SdlTexture(this, texture, w, h, path, opaque, kept);
     t->autorelease();
     return t;
+}
+
+// Gives a texture made ahead of its picture the picture, waiting for the thread that
+// decodes it.
+void SdlRenderer::resolve(SdlTexture* t) {
+    const std::string path = t->getPath();
+    pending_.erase(t);
+    SDL_Surface* surface = nullptr;
+    std::string error;
+    if (!prefetcher_->take(path, &surface) || !surface) surface = png::load(path, &error);
+    if (!surface) {
+        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s (drawn as nothing)", path.c_str(), error.c_str());
+        return;
+    }
+    SDL_Texture* texture = nullptr;
+    bool opaque = false;
+    SDL_Surface* kept = nullptr;
+    const std::string what = "picture '" + path + "'";
+    if (makeTexture(surface, what.c_str(), &texture, &opaque, &kept)) t->fill(texture, opaque, kept);
+}
+
+bool SdlRenderer::isDecoded(const std::string& fullPath) const {
+    return !prefetcher_ || !prefetcher_->isAsked(fullPath) || prefetcher_->isDecoded(fullPath);
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
@@ -258,6 +309,16 @@ void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
 Texture* SdlRenderer::createTexture(const std::string& fullPath) {
     SDL_Surface* surface = nullptr;
     std::string error;
+    // A picture still being decoded ahead: a texture of its size now, its pixels at the
+    // start of the next frame drawn, so that the caller goes on meanwhile.
+    int w = 0, h = 0;
+    if (prefetcher_ && prefetcher_->isAsked(fullPath) && !prefetcher_->isDecoded(fullPath) &&
+        png::size(fullPath, &w, &h)) {
+        auto* t = new SdlTexture(this, nullptr, w, h, fullPath, false, nullptr);
+        pending_.insert(t);
+        t->autorelease();
+        return t;
+    }
     if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = png::load(fullPath, &error);
     if (!surface) {
         ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
@@ -353,6 +414,8 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
 
     // Between frames: one picture decoded ahead becomes a texture, and one texture's
     // runs are encoded, so that neither waits for the frame that first shows them.
+    // Textures made ahead of their pictures get them now, before anything is drawn.
+    while (!pending_.empty()) resolve(*pending_.begin());
     if (software_ && output_) {
         SDL_RenderFlush(renderer_);
         TextureCache::getInstance().adoptOne();

@@ -23,13 +23,17 @@
 //  - drawing on a surface of its own (headless), a picture with alpha copied as it is
 //    (not mirrored, tinted or faded) is blitted straight onto that surface from a copy
 //    of its pixels: run-length encoded (SDL skips the transparent runs and copies
-//    the opaque ones), or, when scaled, stretched
-//    first (SDL's scaled blending blit is many times slower than a stretch and a
-//    blend);
+//    the opaque ones; the runs are encoded between frames, one picture a frame), or,
+//    when scaled, stretched first (SDL's scaled blending blit is many times slower
+//    than a stretch and a blend);
 //  - everything else is triangles (SDL_RenderGeometry), and a rectangle whose picture
 //    is turned a quarter (a frame stored turned in its sheet, a sprite turned 90°) four
 //    triangles around its centre: a copy can't turn it, and the software renderer's
 //    rotated copies blend wrongly.
+//
+// Pictures are decoded with libpng (PngFile.h) straight into those layouts: on two
+// threads of the renderer's for the pictures asked for ahead (prefetch), which become
+// textures between frames, one a frame (TextureCache::adoptOne).
 #pragma once
 
 #include <SDL.h>
@@ -64,9 +68,10 @@ public:
 
     Texture* createTexture(const std::string& fullPath) override;
     // Decoded (and put in the layout textures are kept in) on two threads of their own;
-    // createTexture takes the result, waits for a picture being decoded, and decodes
-    // one not started yet itself.
+    // createTexture of one not decoded yet makes a texture of its size at once, which
+    // gets its pixels at the start of the next frame drawn (waiting for them then).
     void prefetch(const std::vector<std::string>& fullPaths) override;
+    bool isDecoded(const std::string& fullPath) const override;
     Texture* createTextTexture(const std::string& text, const std::string& fontPath, int sizePx,
                                Color4B color, int wrapWidth) override;
     void beginFrame(Color4B clearColor) override;
@@ -141,7 +146,9 @@ private:
     void settleClear(const Copy* next);
     // The surface (taken over) in the layout its texture is kept in (any thread).
     SDL_Surface* inLayout(SDL_Surface* surface) const;
+    bool makeTexture(SDL_Surface* surface, const char* what, SDL_Texture** texture, bool* opaque, SDL_Surface** kept);
     Texture* textureFrom(SDL_Surface* surface, const std::string& path, const char* what);
+    void resolve(SdlTexture* texture);
 
     SDL_Renderer* renderer_;
     bool ownTarget_;
@@ -156,6 +163,7 @@ private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
     std::map<std::string, std::vector<char>> fontFiles_;      // read once; the fonts read from them
     std::unordered_set<SdlTexture*> live_;
+    std::unordered_set<SdlTexture*> pending_;   // made ahead of their pictures (prefetched)
     std::vector<SdlTexture*> cold_;   // kept pixels whose runs are not encoded yet, oldest first
 
     Mapping mapping_;   // of the current frame

@@ -2,6 +2,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/actions/Action.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/PngFile.h"
@@ -391,11 +394,15 @@ TEST_F(RenderTest, PrefetchedPicturesBecomeTexturesOneAFrameBeforeTheyAreAskedFo
     step();
     const std::size_t before = cache.size();
     cache.prefetch(names);
-    step(2);
-    EXPECT_EQ(cache.size(), before + 2) << "p0 and p1";
-    EXPECT_EQ(logCount("broken.png"), 0);
-    step(3);
-    EXPECT_EQ(cache.size(), before + 4) << "broken.png is told, p2 and p3 made";
+    // one a frame at most, each once its picture is decoded (the threads are waited for)
+    std::size_t made = before;
+    for (int frame = 0; frame < 2000 && made < before + 4; ++frame) {
+        step();
+        EXPECT_LE(cache.size(), made + 1) << "frame " << frame;
+        made = cache.size();
+        if (made < before + 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(made, before + 4);
     EXPECT_EQ(logCount("broken.png"), 1);
     Sprite* s = Sprite::create("p3.png");
     EXPECT_EQ(cache.size(), before + 4) << "made already";

@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 FUZZERS := plist sheet particles layout armature level json
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench valgrind fuzz build build-asan setup clean
+.PHONY: play test bench perf valgrind fuzz build build-asan setup clean
 
 setup:
 	@scripts/setup
@@ -38,6 +38,11 @@ valgrind: build
 
 bench: build
 	./$(BUILD)/bench/purr_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
+
+# Ten minutes of autoplay headless and two in a window under Xvfb, and the render bench:
+# the figures table (build/perf/perf.md) and docs/perf/frames.png.
+perf: build
+	scripts/perf.sh $(BUILD)
 
 # The parser fuzzers (clang, libFuzzer, ASan/UBSan), each for FUZZ_SECONDS on its seed
 # corpus (fuzz/corpus/NAME); what they learn goes to build-fuzz/corpus/NAME, crashing

@@ -1,28 +1,43 @@
-// Offscreen drawing of a scene as busy as the busiest moment of a run: two
-// full-screen background layers, the walls, 60 sprites from a sheet (some mirrored,
-// some scaled, some spinning), three additive particle systems and a HUD of 30
-// widgets read from a layout. Drawn by the headless platform (software
-// SDL_Renderer on a 540 x 960 surface).
+// Drawing, with the packaged pictures (build/assets): what a frame costs depends on the
+// pictures, because each kind takes its own path through the software SDL_Renderer
+// that draws headless frames (540 x 960 offscreen surface).
 //
-// The floor is the same frame's texture draws issued straight to SDL_Renderer, one
-// SDL_RenderGeometry per draw, with no engine in between. BM_RenderBusyFrame reports
-// the engine's cost per frame, the floor's, and their ratio, timed in alternation in
-// the same run.
+// BM_RenderPicture/<kind>   a frame that shows one picture of a kind over the clear
+//                           (the picture kinds of the menus and the run; "clear" alone
+//                           is the base)
+// BM_RenderMainMenuFrame    the main menu as "MainLayer.csb" lays it out
+// BM_RenderBusyFrame        the busiest moment of a run, laid out as the run lays it:
+//                           the background scroller's two layers ("m1_bk.png" at the
+//                           back, "m1_bk2.png" in front), the two "gameAnimation"
+//                           decorations, two level chunks (their "m1.png" walls and 60
+//                           objects: frames of fruit.plist and zhudang0.plist and the
+//                           "dj3" windmill armature), the ambient "monkeyParticle_6"
+//                           particles, the cat ("renzhe", mirrored on the right wall),
+//                           a fruit's and an obstacle's burst at their peak, and the
+//                           30-widget HUD of "GameLayer.csb" on top. Its counters: the
+//                           engine's drawing per frame (engine_ms), the floor's
+//                           (floor_ms: the same frame's draws issued straight to
+//                           SDL_Renderer, one call for each, as the renderer makes them,
+//                           with no engine in between) and their ratio, timed in
+//                           alternation in the same run.
+//                           With PURR_BENCH_SHOT=FILE it writes its frame there as PNG.
+// BM_RenderFloor            the floor alone
+// BM_RenderBusyFrameStep    the busy run's whole frame: particles, armatures, drawing
 #include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureDataCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlRenderer.h"
@@ -32,185 +47,239 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LayoutReader.h"
+#include "game/app/AssetPaths.h"
 
 namespace {
 
-struct Paint {
-    int x, y, w, h;
-    SDL_Color c;
-};
+constexpr float kFrame = 1.0f / 60.0f;
 
-void writePng(const std::string& path, int w, int h, const std::vector<Paint>& paints) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
-    for (const Paint& p : paints) {
-        SDL_Rect r{p.x, p.y, p.w, p.h};
-        SDL_FillRect(s, &r, SDL_MapRGBA(s->format, p.c.r, p.c.g, p.c.b, p.c.a));
-    }
-    IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
-// The pictures, the sheet, the emitter and the HUD layout, written once per process.
-std::string makeAssets() {
-    static std::string dir;
-    if (!dir.empty()) return dir;
-    char tmpl[] = "/tmp/purr-bench-render-XXXXXX";
-    dir = mkdtemp(tmpl);
-    const SDL_Color sky{40, 90, 160, 255}, hills{30, 120, 60, 160}, stone{110, 100, 90, 255};
-    const SDL_Color ui{230, 200, 80, 255}, white{255, 255, 255, 255};
-    writePng(dir + "/bg_far.png", 540, 960, {{0, 0, 540, 960, sky}});
-    // the near layer is see-through in places, as the scroller's hills are
-    writePng(dir + "/bg_near.png", 540, 960, {{0, 300, 540, 660, hills}, {0, 0, 540, 300, {0, 0, 0, 0}}});
-    writePng(dir + "/wall.png", 60, 480, {{0, 0, 60, 480, stone}});
-    writePng(dir + "/spark.png", 32, 32, {{8, 8, 16, 16, white}, {0, 12, 32, 8, {255, 255, 255, 128}}});
-
-    // 12 frames of 64 x 64 in a 512 x 128 sheet, none stored turned (the sheet packer
-    // never turns a frame; a turned one costs about three plain ones in software)
-    std::string frames;
-    std::vector<Paint> sheetPaint;
-    for (int i = 0; i < 12; ++i) {
-        const int x = (i % 8) * 64, y = (i / 8) * 64;
-        sheetPaint.push_back({x + 4, y + 4, 56, 56, {Uint8(40 + i * 17), Uint8(200 - i * 11), 90, 255}});
-        frames += "<key>item" + std::to_string(i) + ".png</key><dict><key>frame</key><string>{{" +
-                  std::to_string(x) + "," + std::to_string(y) +
-                  "},{64,64}}</string><key>offset</key><string>{0,0}</string><key>rotated</key>" +
-                  "<false/>" +
-                  "<key>sourceSize</key><string>{64,64}</string></dict>";
-    }
-    writePng(dir + "/items.png", 512, 128, sheetPaint);
-    writeFile(dir + "/items.plist",
-              "<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
-                  "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                  "<key>textureFileName</key><string>items.png</string>"
-                  "<key>size</key><string>{512,128}</string></dict></dict></plist>");
-
-    writeFile(dir + "/sparks.plist", R"(<plist version="1.0"><dict>
-<key>maxParticles</key><integer>60</integer><key>duration</key><real>-1</real>
-<key>emitterType</key><integer>0</integer><key>angle</key><real>90</real><key>angleVariance</key><real>40</real>
-<key>speed</key><real>140</real><key>speedVariance</key><real>40</real>
-<key>gravityx</key><real>0</real><key>gravityy</key><real>-120</real>
-<key>radialAcceleration</key><real>0</real><key>radialAccelVariance</key><real>0</real>
-<key>tangentialAcceleration</key><real>0</real><key>tangentialAccelVariance</key><real>0</real>
-<key>particleLifespan</key><real>1</real><key>particleLifespanVariance</key><real>0.2</real>
-<key>startParticleSize</key><real>28</real><key>startParticleSizeVariance</key><real>8</real>
-<key>finishParticleSize</key><real>8</real><key>finishParticleSizeVariance</key><real>0</real>
-<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0.8</real><key>startColorBlue</key><real>0.3</real>
-<key>startColorAlpha</key><real>1</real><key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>0.3</real>
-<key>finishColorBlue</key><real>0.1</real><key>finishColorAlpha</key><real>0</real>
-<key>rotationStart</key><real>0</real><key>rotationStartVariance</key><real>90</real>
-<key>rotationEnd</key><real>180</real><key>rotationEndVariance</key><real>90</real>
-<key>sourcePositionVariancex</key><real>20</real><key>sourcePositionVariancey</key><real>10</real>
-<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>1</integer>
-<key>textureFileName</key><string>spark.png</string>
-</dict></plist>)");
-
-    // HUD: 30 widgets under one panel
-    writePng(dir + "/bar_top.png", 540, 80, {{0, 0, 540, 80, {20, 20, 40, 200}}});
-    writePng(dir + "/slot.png", 80, 80, {{0, 0, 80, 80, ui}});
-    writePng(dir + "/slot_p.png", 80, 80, {{0, 0, 80, 80, white}});
-    writePng(dir + "/icon.png", 48, 48, {{6, 6, 36, 36, white}});
-    writePng(dir + "/timer.png", 80, 12, {{0, 0, 80, 12, {90, 220, 90, 255}}});
-    writePng(dir + "/digits.png", 200, 28, {{0, 0, 200, 28, white}});
-    std::string w;
-    auto add = [&](const std::string& json) { w += (w.empty() ? "" : ",") + json; };
-    add(R"({"kind":"Image","name":"img_top","x":270,"y":920,"image":"bar_top.png"})");
-    for (int i = 1; i <= 4; ++i) {
-        const std::string x = std::to_string(70 + (i - 1) * 100), n = std::to_string(i);
-        add(R"({"kind":"Button","name":"btn_prop_)" + n + R"(","x":)" + x +
-            R"(,"y":60,"normal":"slot.png","pressed":"slot_p.png"})");
-        add(R"({"kind":"Image","name":"img_prop_)" + n + R"(","x":)" + x + R"(,"y":62,"image":"icon.png"})");
-        add(R"({"kind":"LoadingBar","name":"bar_prop_)" + n + R"(","x":)" + x +
-            R"(,"y":14,"image":"timer.png","percent":60})");
-        add(R"({"kind":"AtlasLabel","name":"atlas_prop_)" + n + R"(","x":)" + x +
-            R"(,"y":100,"charMap":"digits.png","itemWidth":20,"itemHeight":28,"startChar":"0","text":"3"})");
-    }
-    add(R"({"kind":"Button","name":"btn_pause","x":500,"y":920,"normal":"icon.png","pressed":"icon.png"})");
-    add(R"({"kind":"AtlasLabel","name":"atlasLabel_coin","x":120,"y":920,"charMap":"digits.png","itemWidth":20,"itemHeight":28,"startChar":"0","text":"12345"})");
-    add(R"({"kind":"AtlasLabel","name":"atlasLabel_score","x":300,"y":920,"charMap":"digits.png","itemWidth":20,"itemHeight":28,"startChar":"0","text":"678"})");
-    add(R"({"kind":"Text","name":"txt_best","x":400,"y":880,"text":"Best 1234","font":"DejaVuSans.ttf","fontSize":22})");
-    add(R"({"kind":"Text","name":"txt_level","x":120,"y":880,"text":"Level 3","font":"DejaVuSans-Bold.ttf","fontSize":22})");
-    for (int i = 0; i < 8; ++i)
-        add(R"({"kind":"Image","name":"img_deco_)" + std::to_string(i) + R"(","x":)" + std::to_string(40 + i * 60) +
-            R"(,"y":840,"image":"icon.png"})");
-    writeFile(dir + "/hud.csb", R"({"root":{"kind":"Panel","name":"panel_game","width":540,"height":960,"children":[)" +
-                                    w + "]}}");
-    return dir;
-}
-
-// The headless platform and the busy scene, running on the Director.
-struct BusyScene {
-    std::unique_ptr<eng::Platform> platform;
-    eng::Scene* scene = nullptr;
-
-    BusyScene() {
+// The headless platform over the packaged assets, with the five sheets loaded as the
+// launch loads them, and an empty running scene.
+class Stage {
+public:
+    explicit Stage(benchmark::State& state) {
         eng::setLogMinLevel(eng::LogLevel::Error);
         eng::Director& director = eng::Director::getInstance();
         director.reset();
         director.setDesignResolution(540, 960);
-        director.setAnimationInterval(1.0 / 60);
-        eng::FileUtils::getInstance().setAssetRoot(makeAssets());
-        eng::FileUtils::getInstance().setSearchPaths({});
-        platform = eng::createPlatform({.headless = true});
-        eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile("items.plist");
+        director.setAnimationInterval(kFrame);
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setAssetRoot(PURR_ASSETS);
+        files.setSearchPaths(AssetPaths::kSearchPaths);
+        if (!files.exists("GameLayer.csb") || !files.exists("m1_bk.png") || !files.exists("renzhe.ExportJson")) {
+            state.SkipWithError("no packaged assets (GameLayer.csb, m1_bk.png, renzhe.ExportJson) under " PURR_ASSETS);
+            return;
+        }
+        platform_ = eng::createPlatform({.headless = true});
+        if (!platform_) {
+            state.SkipWithError("no headless platform");
+            return;
+        }
+        for (const char* sheet : AssetPaths::kSpriteSheets)
+            eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
         eng::ParticleSystem::seed(7);
-
-        scene = eng::Scene::create();
-        director.runWithScene(scene);
-        auto place = [&](eng::Node* n, float x, float y, int z) {
-            n->setPosition(x, y);
-            scene->addChild(n, z);
-        };
-        place(eng::Sprite::create("bg_far.png"), 270, 480, -2);
-        place(eng::Sprite::create("bg_near.png"), 270, 480, -1);
-        for (int i = 0; i < 2; ++i) {
-            place(eng::Sprite::create("wall.png"), 30, 240 + i * 480, 0);
-            eng::Sprite* right = eng::Sprite::create("wall.png");
-            right->setFlippedX(true);
-            place(right, 510, 240 + i * 480, 0);
-        }
-        for (int i = 0; i < 60; ++i) {
-            eng::Sprite* s = eng::Sprite::createWithSpriteFrameName("item" + std::to_string(i % 12) + ".png");
-            if (i % 5 == 0) s->setFlippedX(true);
-            if (i % 6 == 0) s->setRotation(float(i * 7 % 360));   // spinning obstacles
-            if (i % 4 == 1) s->setScale(0.8f);
-            place(s, 90.0f + float(i % 6) * 72.0f, 130.0f + float(i / 6) * 78.0f, 1);
-        }
-        for (int i = 0; i < 3; ++i) place(eng::ParticleSystem::create("sparks.plist"), 120.0f + i * 150, 300, 2);
-        if (eng::Node* hud = eng::LayoutReader::load("hud.csb")) scene->addChild(hud, 3);
-        // a second and a half of frames: the particle systems are full
-        for (int i = 0; i < 90; ++i) director.step(1.0f / 60);
+        scene_ = eng::Scene::create();
+        director.runWithScene(scene_);
+        director.step(kFrame);   // the scene is running
     }
-    ~BusyScene() {
+    ~Stage() {
         eng::Director::getInstance().reset();
         eng::SpriteFrameCache::getInstance().clear();
-        platform.reset();
+        eng::ArmatureDataCache::getInstance().clear();
+        eng::EmitterDataCache::getInstance().clear();
+        platform_.reset();
         eng::TextureCache::getInstance().clear();
         eng::setLogMinLevel(eng::LogLevel::Debug);
     }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
 
+    bool ok() const { return platform_ != nullptr; }
+    eng::Scene* scene() const { return scene_; }
+    eng::SdlRenderer& renderer() const { return static_cast<eng::SdlRenderer&>(platform_->getRenderer()); }
+    void step(int frames = 1) const {
+        for (int i = 0; i < frames; ++i) eng::Director::getInstance().step(kFrame);
+    }
+    void screenshot(const std::string& path) const { platform_->saveScreenshot(path); }
     // One frame's drawing, as Director::step draws it.
-    void draw() {
-        eng::Renderer& r = platform->getRenderer();
+    void draw() const {
+        eng::Renderer& r = platform_->getRenderer();
         r.beginFrame(eng::Color4B{0, 0, 0, 255});
-        scene->visit(r, eng::DrawState{});
+        scene_->visit(r, eng::DrawState{});
         r.endFrame();
+    }
+
+private:
+    std::unique_ptr<eng::Platform> platform_;
+    eng::Scene* scene_ = nullptr;
+};
+
+eng::Sprite* place(eng::Node* parent, eng::Sprite* s, eng::Vec2 at, eng::Vec2 anchor, int z) {
+    s->setAnchorPoint(anchor);
+    s->setPosition(at);
+    parent->addChild(s, z);
+    return s;
+}
+
+// ---- one picture of a kind ------------------------------------------------------
+
+struct PictureKind {
+    const char* name;
+    const char* file;     // "" for the clear alone
+    float scale;
+    std::uint8_t opacity;
+};
+
+const PictureKind kPictureKinds[] = {
+    {"clear", "", 1, 255},
+    {"fullscreen_no_alpha", "bg_menu.png", 1, 255},      // RGB: the menus' background, the run's back layer
+    {"fullscreen_alpha", "m1_bk2.png", 1, 255},          // RGBA: the run's front layer
+    {"wall_no_alpha", "m1.png", 1, 255},                 // RGB 48 x 960: one wall strip
+    {"panel", "card_pause.png", 1, 255},                 // a dialog's card
+    {"panel_scaled_up", "card_pause.png", 1.1f, 255},    // ... growing in
+    {"panel_scaled_down", "card_pause.png", 0.9f, 255},
+    {"panel_faded", "card_pause.png", 1, 200},           // ... fading
+};
+
+void BM_RenderPicture(benchmark::State& state, const PictureKind& kind) {
+    Stage stage(state);
+    if (!stage.ok()) return;
+    if (*kind.file) {
+        eng::Sprite* s = place(stage.scene(), eng::Sprite::create(kind.file), {270, 480}, {0.5f, 0.5f}, 0);
+        s->setScale(kind.scale);
+        s->setOpacity(kind.opacity);
+    }
+    stage.step();
+    for (auto _ : state) stage.draw();
+}
+
+[[maybe_unused]] const bool kPicturesRegistered = [] {
+    for (const PictureKind& kind : kPictureKinds)
+        benchmark::RegisterBenchmark((std::string("BM_RenderPicture/") + kind.name).c_str(), BM_RenderPicture, kind)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+// ---- the main menu ----------------------------------------------------------------
+
+void BM_RenderMainMenuFrame(benchmark::State& state) {
+    Stage stage(state);
+    if (!stage.ok()) return;
+    if (eng::Node* menu = eng::LayoutReader::load("MainLayer.csb")) stage.scene()->addChild(menu);
+    stage.step();
+    for (auto _ : state) stage.draw();
+}
+BENCHMARK(BM_RenderMainMenuFrame)->Unit(benchmark::kMillisecond);
+
+// ---- the run at its busiest -----------------------------------------------------
+
+// The 60 objects of the two chunks on screen, by level type: fruits (4 to 6) most of
+// all, the harmful item (0), the two pick-ups (1, 2), the windmill pick-up (3, an
+// armature) and obstacles of every width (7 to 12).
+const int kObjectTypes[] = {4, 5, 6, 7, 4, 5, 8, 6, 9, 4, 0, 10, 5, 6, 11, 1, 4, 12, 2, 5, 3, 6, 7, 4, 9};
+
+eng::Node* makeObject(int type) {
+    eng::Node* object = eng::Node::create();
+    if (type == 3) {
+        eng::Armature* windmill = eng::Armature::create("dj3");
+        windmill->play(0, true);
+        object->addChild(windmill);
+        return object;
+    }
+    const std::string frame = type >= 7   ? "zd" + std::to_string(type - 6) + ".png"
+                              : type == 1 || type == 2 ? "dj" + std::to_string(type) + "a.png"
+                                                       : "dj" + std::to_string(type) + ".png";
+    object->addChild(eng::Sprite::createWithSpriteFrameName(frame));
+    return object;
+}
+
+struct BusyRun {
+    eng::ParticleSystem* bursts[2] = {nullptr, nullptr};
+
+    explicit BusyRun(const Stage& stage) {
+        eng::Node* layer = eng::Node::create();
+        stage.scene()->addChild(layer);
+
+        // the background, scrolled a little: both tiles of each layer show
+        eng::Node* bg = eng::Node::create();
+        layer->addChild(bg, 0);
+        for (int k = 0; k < 2; ++k) {
+            place(bg, eng::Sprite::create("m1_bk2.png"), {0, k * 960.0f - 200 - 75}, {0, 0}, 2);
+            place(bg, eng::Sprite::create("m1_bk.png"), {0, k * 960.0f - 200 - 37.5f}, {0, 0}, 1);
+        }
+        for (auto [x, y, index] : {std::tuple{135.0f, 355.0f, 0}, {390.0f, 715.0f, 1}}) {
+            eng::Armature* decor = eng::Armature::create("gameAnimation");
+            decor->setPosition(x, y);
+            decor->play(index, true);
+            layer->addChild(decor, 1);
+        }
+
+        // two chunks (1920 high) stacked, the seam on screen: walls from 0 to 1920 each
+        eng::Node* chunks[2];
+        for (int c = 0; c < 2; ++c) {
+            chunks[c] = eng::Node::create();
+            chunks[c]->setPosition(0, c * 1920.0f - 1400);
+            layer->addChild(chunks[c], 1);
+            for (int row = 0; row <= 1; ++row) {
+                place(chunks[c], eng::Sprite::create("m1.png"), {0, row * 960.0f}, {0, 0}, 0);
+                place(chunks[c], eng::Sprite::create("m1.png"), {540, row * 960.0f}, {1, 0}, 0);
+            }
+        }
+        // 60 objects over the screen, between the walls, each on the chunk under it
+        eng::Node* fruit = nullptr;
+        eng::Node* obstacle = nullptr;
+        for (int i = 0; i < 60; ++i) {
+            const int type = kObjectTypes[i % std::size(kObjectTypes)];
+            const eng::Vec2 screen(105.0f + float(i % 5) * 82.0f, 60.0f + float(i / 5) * 76.0f);
+            eng::Node* chunk = screen.y < 520 ? chunks[0] : chunks[1];
+            eng::Node* object = makeObject(type);
+            object->setPosition(screen - chunk->getPosition());
+            chunk->addChild(object);
+            if (type >= 4 && type <= 6 && !fruit) fruit = object;
+            if (type >= 7 && !obstacle) obstacle = object;
+        }
+
+        eng::ParticleSystem* ambient = eng::ParticleSystem::create("monkeyParticle_6.plist");
+        ambient->setPosition(270, 480);
+        layer->addChild(ambient, 2);
+
+        eng::Node* cat = eng::Node::create();   // on the right wall, facing left
+        cat->setPosition(490, 300);
+        layer->addChild(cat, 2);
+        eng::Armature* catArmature = eng::Armature::create("renzhe");
+        catArmature->play(0, true);
+        catArmature->setBoneVisible("Layer7", false);   // no helmet
+        catArmature->setBoneVisible("Layer5", false);
+        catArmature->setBoneVisible("Layer6", false);
+        catArmature->setScaleX(-1);
+        cat->addChild(catArmature);
+
+        if (eng::Node* hud = eng::LayoutReader::load("GameLayer.csb")) layer->addChild(hud, 3);
+
+        // six seconds: the ambient system is full; then the bursts, a tenth of a second
+        // old: all their particles are out
+        stage.step(360);
+        const char* burstFiles[2] = {"rParticle_2.plist", "rParticle_12.plist"};
+        eng::Node* burstAt[2] = {fruit, obstacle};
+        for (int b = 0; b < 2; ++b) {
+            bursts[b] = eng::ParticleSystem::create(burstFiles[b]);
+            burstAt[b]->addChild(bursts[b], 1);
+        }
+        stage.step(6);
     }
 };
 
-// Records the draws of one frame as the SDL geometry the renderer hands over for
-// each (output pixels; upright rectangles in the software renderer's fast form).
-class DrawRecorder : public eng::Renderer {
+// Records the draws of one frame as the SDL calls the renderer makes for each:
+// triangles (SDL_RenderGeometry) and, on the software renderer, copies and fills.
+class DrawRecorder : public eng::Renderer, private eng::SdlRenderer::Sink {
 public:
     struct Draw {
-        SDL_Texture* texture;
-        SDL_BlendMode blend;
+        SDL_Texture* texture = nullptr;   // triangles
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
+        bool isCopy = false;
+        eng::SdlRenderer::Copy copy;
     };
     explicit DrawRecorder(eng::SdlRenderer& real) : real_(real) {}
     eng::Texture* createTexture(const std::string& p) override { return real_.createTexture(p); }
@@ -221,60 +290,80 @@ public:
     void beginFrame(eng::Color4B) override { draws.clear(); }
     void drawTriangles(eng::Texture* texture, const eng::Vertex* v, int n, const int* idx, int m,
                        eng::BlendMode blend) override {
-        Draw d{texture ? static_cast<SDL_Texture*>(texture->getHandle()) : nullptr,
-               blend == eng::BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND, {}, {}};
         const bool indexed = idx && m > 0;
-        eng::SdlRenderer::appendGeometry(v, n, indexed ? idx : nullptr, indexed ? m : n - n % 3, real_.getMapping(),
-                                         real_.isSoftware(), d.vertices, d.indices);
-        draws.push_back(std::move(d));
+        router_.route(texture, v, n, indexed ? idx : nullptr, indexed ? m - m % 3 : n - n % 3, blend, real_, *this);
     }
     void endFrame() override {}
     std::vector<Draw> draws;
 
 private:
+    void triangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
+                   const int* indices, int indexCount) override {
+        Draw d;
+        d.texture = texture;
+        d.blend = blend;
+        d.vertices.assign(vertices, vertices + vertexCount);
+        d.indices.assign(indices, indices + indexCount);
+        draws.push_back(std::move(d));
+    }
+    void copy(const eng::SdlRenderer::Copy& c) override {
+        Draw d;
+        d.isCopy = true;
+        d.copy = c;
+        draws.push_back(std::move(d));
+    }
     eng::SdlRenderer& real_;
+    eng::SdlRenderer::Router router_;
 };
 
-// The floor: the recorded draws straight to SDL_Renderer.
-void drawFloor(SDL_Renderer* sdl, const std::vector<DrawRecorder::Draw>& draws) {
+// The floor: the recorded draws straight to SDL_Renderer, one call per draw.
+void drawFloor(eng::SdlRenderer& renderer, const std::vector<DrawRecorder::Draw>& draws) {
+    SDL_Renderer* sdl = renderer.getSdlRenderer();
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
     for (const DrawRecorder::Draw& d : draws) {
-        if (d.texture)
+        if (d.isCopy) {
+            renderer.issue(d.copy);
+            continue;
+        }
+        if (d.texture) {
+            SDL_SetTextureColorMod(d.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(d.texture, 255);
             SDL_SetTextureBlendMode(d.texture, d.blend);
-        else
+        } else {
             SDL_SetRenderDrawBlendMode(sdl, d.blend);
+        }
         SDL_RenderGeometry(sdl, d.texture, d.vertices.data(), int(d.vertices.size()), d.indices.data(),
                            int(d.indices.size()));
     }
     SDL_RenderFlush(sdl);
 }
 
-std::vector<DrawRecorder::Draw> recordFrame(BusyScene& busy) {
-    busy.draw();   // the renderer's mapping is the frame's
-    DrawRecorder recorder(static_cast<eng::SdlRenderer&>(busy.platform->getRenderer()));
+std::vector<DrawRecorder::Draw> recordFrame(const Stage& stage) {
+    stage.draw();   // the renderer's mapping is the frame's
+    DrawRecorder recorder(stage.renderer());
     recorder.beginFrame({});
-    busy.scene->visit(recorder, eng::DrawState{});
+    stage.scene()->visit(recorder, eng::DrawState{});
     return recorder.draws;
 }
 
-SDL_Renderer* sdlOf(BusyScene& busy) {
-    return static_cast<eng::SdlRenderer&>(busy.platform->getRenderer()).getSdlRenderer();
-}
-
 void BM_RenderBusyFrame(benchmark::State& state) {
-    BusyScene busy;
-    for (auto _ : state) busy.draw();
+    Stage stage(state);
+    if (!stage.ok()) return;
+    BusyRun run(stage);
+    stage.draw();
+    if (const char* shot = std::getenv("PURR_BENCH_SHOT")) stage.screenshot(shot);
+    for (auto _ : state) stage.draw();
 
     // The engine and the floor in alternation, so that both see the same machine.
-    const auto draws = recordFrame(busy);
-    SDL_Renderer* sdl = sdlOf(busy);
+    const auto draws = recordFrame(stage);
+    eng::SdlRenderer& sdl = stage.renderer();
     using Clock = std::chrono::steady_clock;
     Clock::duration engine{}, floor{};
     const int rounds = 200;
     for (int i = 0; i < rounds; ++i) {
         auto t0 = Clock::now();
-        busy.draw();
+        stage.draw();
         auto t1 = Clock::now();
         drawFloor(sdl, draws);
         auto t2 = Clock::now();
@@ -287,25 +376,34 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = engineMs / floorMs;
     state.counters["draws"] = double(draws.size());
-    state.counters["sdl_calls"] =
-        double(static_cast<eng::SdlRenderer&>(busy.platform->getRenderer()).getGeometryCallsLastFrame());
+    state.counters["sdl_calls"] = double(stage.renderer().getSdlCallsLastFrame());
+    state.counters["particles"] = double(run.bursts[0]->getParticleCount() + run.bursts[1]->getParticleCount());
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFloor(benchmark::State& state) {
-    BusyScene busy;
-    const auto draws = recordFrame(busy);
-    SDL_Renderer* sdl = sdlOf(busy);
+    Stage stage(state);
+    if (!stage.ok()) return;
+    BusyRun run(stage);
+    const auto draws = recordFrame(stage);
+    eng::SdlRenderer& sdl = stage.renderer();
     for (auto _ : state) drawFloor(sdl, draws);
     state.counters["draws"] = double(draws.size());
 }
 BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMillisecond);
 
-// The whole frame at the busiest moment: particles move, then everything is drawn.
+// The whole frame at the busiest moment: everything moves, then everything is drawn.
+// The bursts start again every half second (a fruit and an obstacle hit twice a second).
 void BM_RenderBusyFrameStep(benchmark::State& state) {
-    BusyScene busy;
-    eng::Director& director = eng::Director::getInstance();
-    for (auto _ : state) director.step(1.0f / 60);
+    Stage stage(state);
+    if (!stage.ok()) return;
+    BusyRun run(stage);
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 30 == 0)
+            for (eng::ParticleSystem* burst : run.bursts) burst->resetSystem();
+        stage.step();
+    }
 }
 BENCHMARK(BM_RenderBusyFrameStep)->Unit(benchmark::kMillisecond);
 

@@ -85,6 +85,8 @@ void FrameStats::add(const eng::FrameTimes& t) {
     draw_.add(d);
     // Longer than one frame at 60 Hz: a window would have shown the frame late.
     if (t.updateSeconds + t.drawSeconds > 1.0 / 60) ++overBudget_;
+    // Long enough for a player to see the game stop.
+    if (t.updateSeconds + t.drawSeconds > 0.7) ++stalls_;
     if (file_ && std::fprintf(file_, "%lu %llu %llu %d\n", t.frame, static_cast<unsigned long long>(u),
                               static_cast<unsigned long long>(d), t.steps) < 0 && !writeFailed_) {
         writeFailed_ = true;
@@ -96,11 +98,11 @@ std::string FrameStats::summary() const {
     if (update_.count() == 0) return "frame stats: no frames";
     auto times = [](const char* what, const Histogram& h) {
         return std::string(what) + " p50 " + std::to_string(h.percentile(50)) + " us, p99 " +
-               std::to_string(h.percentile(99)) + " us, max " + std::to_string(h.max()) + " us";
+               std::to_string(h.percentile(99)) + " us, p99.9 " + std::to_string(h.percentile(99.9)) + " us, max " + std::to_string(h.max()) + " us";
     };
     const std::uint64_t n = update_.count();
     return "frame stats: " + std::to_string(n) + (n == 1 ? " frame; " : " frames; ") + times("update", update_) +
-           "; " + times("draw", draw_) + "; " + std::to_string(overBudget_) + " over 16.7 ms";
+           "; " + times("draw", draw_) + "; " + std::to_string(overBudget_) + " over 16.7 ms, " + std::to_string(stalls_) + " over 700 ms";
 }
 
 void FrameStats::close() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
@@ -23,6 +24,9 @@ public:
     int getHeight() const { return height_; }
     const std::string& getPath() const { return path_; }
     void* getHandle() const { return handle_; }   // backend object (SDL_Texture*)
+    // Every pixel is fully opaque (a picture without an alpha channel): drawn at full
+    // opacity it covers what is under it, and a backend may copy it without blending.
+    bool isOpaque() const { return opaque_; }
 
 protected:
     friend class Renderer;
@@ -31,6 +35,7 @@ protected:
     int width_ = 0, height_ = 0;
     std::string path_;
     void* handle_ = nullptr;
+    bool opaque_ = false;
 };
 
 struct Vertex {
@@ -48,6 +53,15 @@ public:
     // Decodes an image file (a full path) into an autoreleased texture; nullptr (one
     // log line) on failure.
     virtual Texture* createTexture(const std::string& fullPath) = 0;
+    // Image files (full paths) that createTexture will be asked for soon: a backend may
+    // start decoding them in the background, in this order, so that createTexture only
+    // makes the texture. Asking again for a file already asked for does nothing.
+    virtual void prefetch(const std::vector<std::string>& fullPaths) { (void)fullPaths; }
+    // False while a prefetched file is still being decoded in the background.
+    virtual bool isDecoded(const std::string& fullPath) const {
+        (void)fullPath;
+        return true;
+    }
     // Renders a line (or, with wrapWidth > 0, a block wrapped at wrapWidth pixels) of
     // UTF-8 text with a TTF font file (full path) at sizePx, as an autoreleased texture;
     // nullptr for empty text and on failure (one log line per font that fails).

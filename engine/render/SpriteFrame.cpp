@@ -2,6 +2,8 @@
 // and a frame's texture live in SpriteSheet.cpp.
 #include "engine/render/SpriteFrame.h"
 
+#include <set>
+
 #include "engine/base/Log.h"
 
 namespace eng {
@@ -48,6 +50,12 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 }
 
 std::size_t SpriteFrameCache::size() const { return frameTable().size(); }
+
+std::vector<std::string> SpriteFrameCache::getTextureFiles() const {
+    std::set<std::string> files;
+    for (const auto& [name, frame] : frameTable()) files.insert(frame->getTextureFile());
+    return {files.begin(), files.end()};
+}
 
 void SpriteFrameCache::clear() { frameTable().clear(); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/base/Geometry.h"
@@ -51,6 +52,8 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // nullptr if absent
     std::size_t size() const;
+    // The texture files of the cached frames, each once, sorted.
+    std::vector<std::string> getTextureFiles() const;
     void clear();
 };
 

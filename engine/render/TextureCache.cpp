@@ -21,6 +21,7 @@ void TextureCache::setRenderer(Renderer* renderer) {
 }
 
 void TextureCache::clear() {
+    prefetched_.clear();
     byName_.clear();
     byPath_.clear();
     failed_.clear();
@@ -52,6 +53,36 @@ Texture* TextureCache::addImage(const std::string& assetName) {
     }
     byName_[assetName] = texture;
     return texture;
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
+    if (!renderer_) return;
+    std::vector<std::string> paths;
+    for (const std::string& name : assetNames) {
+        if (name.empty() || byName_.count(name) || failed_.count(name)) continue;
+        std::string path = FileUtils::getInstance().fullPathFor(name);
+        if (!path.empty() && !byPath_.count(path)) {
+            paths.push_back(std::move(path));
+            prefetched_.push_back(name);
+        }
+    }
+    if (!paths.empty()) renderer_->prefetch(paths);
+}
+
+void TextureCache::adoptOne() {
+    while (!prefetched_.empty()) {
+        const std::string name = prefetched_.front();
+        if (byName_.count(name) || failed_.count(name)) {
+            prefetched_.pop_front();
+            continue;
+        }
+        // in order: the oldest waits until its picture is decoded
+        const std::string path = FileUtils::getInstance().fullPathFor(name);
+        if (renderer_ && !path.empty() && !renderer_->isDecoded(path)) return;
+        prefetched_.pop_front();
+        addImage(name);
+        return;
+    }
 }
 
 // Width and height from a PNG's IHDR chunk, the first chunk of every PNG file.

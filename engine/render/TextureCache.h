@@ -2,9 +2,11 @@
 // (once per name) and yields nullptr; drawing code then draws nothing.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +25,14 @@ public:
     // The picture by bare name through FileUtils, decoded once (also when asked for
     // under another name of the same file); nullptr if missing or undecodable.
     Texture* addImage(const std::string& assetName);
+    // Pictures (bare names) that addImage will be asked for soon: the renderer decodes
+    // those not cached yet in the background. Names not found are left for addImage to
+    // tell.
+    void prefetch(const std::vector<std::string>& assetNames);
+    // Makes the texture of the oldest prefetched picture not asked for yet, once it is
+    // decoded (the renderer calls it between frames, so that the frame that first
+    // shows a picture finds it made).
+    void adoptOne();
     void clear();                          // drops every picture and the missing-name record
     std::size_t size() const { return byPath_.size(); }
 
@@ -33,6 +43,7 @@ private:
     std::unordered_map<std::string, RefPtr<Texture>> byName_;   // fast path: the asked name
     std::unordered_map<std::string, RefPtr<Texture>> byPath_;   // one texture per file
     std::unordered_set<std::string> failed_;                    // names already logged
+    std::deque<std::string> prefetched_;                        // names to adopt, oldest first
 };
 
 }  // namespace eng

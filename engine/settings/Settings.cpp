@@ -275,6 +275,7 @@ struct Settings::Impl {
     enum class Access { ReadWrite, ReadOnly, Immutable };
     bool openDb(Access access, std::string* why, int* code);
     bool exec(const char* sql, std::string* why = nullptr);
+    bool isEmptyFile();   // the open file has no page yet (just made)
     bool loadAll(std::string* why, int* code);
     void closeDb();
     bool write(const std::string& key, const Value& v, std::string* why);
@@ -296,6 +297,15 @@ bool Settings::Impl::exec(const char* sql, std::string* why) {
     if (rc != SQLITE_OK && why) *why = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
     return rc == SQLITE_OK;
+}
+
+bool Settings::Impl::isEmptyFile() {
+    sqlite3_stmt* q = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+        empty = sqlite3_column_int64(q, 0) == 0;
+    sqlite3_finalize(q);
+    return empty;
 }
 
 bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
@@ -352,9 +362,14 @@ bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
     if (!sqlite3_db_readonly(db, "main")) {
         // Small pages keep the log small: each set appends one page to it. (Only a new,
         // empty file takes the page size.)
+        // A new file is made without a sync: until it holds its table there is nothing
+        // in it to lose, and a file cut short then fails the check at the next open and
+        // is made again. (Its switch to the log alone would sync the disk four times.)
+        const bool fresh = isEmptyFile();
+        if (fresh) exec("PRAGMA synchronous=OFF");
         exec("PRAGMA page_size=1024");
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        if (!fresh) exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA journal_size_limit=1048576");  // a log that starts over shrinks back to 1 MB
         // SQLite's own checkpoint would sync the disk inside the set that fills the log;
         // this hook hands that checkpoint to a thread of ours instead.
@@ -366,6 +381,7 @@ bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
             closeDb();
             return false;
         }
+        if (fresh) exec("PRAGMA synchronous=NORMAL");
     }
     if (!loadAll(why, code)) {
         closeDb();

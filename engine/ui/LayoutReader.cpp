@@ -14,6 +14,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -406,7 +407,36 @@ Node* Builder::build(const Value& obj, const std::string& path, int depth, int* 
     return node;
 }
 
+// Every string in the layout that ends in ".png", in the order written: the picture
+// files, and frame names, which the prefetch skips as no file holds them.
+std::vector<std::string> pictureNames(const Value& top) {
+    std::vector<std::string> names;
+    std::vector<const Value*> todo{&top};
+    while (!todo.empty()) {
+        const Value* v = todo.back();
+        todo.pop_back();
+        if (v->IsString()) {
+            const std::size_t n = v->GetStringLength();
+            if (n > 4 && std::strcmp(v->GetString() + n - 4, ".png") == 0) names.emplace_back(v->GetString(), n);
+        } else if (v->IsObject()) {
+            for (auto m = v->MemberEnd(); m != v->MemberBegin();) todo.push_back(&(--m)->value);
+        } else if (v->IsArray()) {
+            for (auto e = v->End(); e != v->Begin();) todo.push_back(--e);
+        }
+    }
+    return names;
+}
+
 }  // namespace
+
+void LayoutReader::prefetch(const std::string& name) {
+    if (FileUtils::getInstance().fullPathFor(name).empty()) return;
+    std::optional<std::string> text = FileUtils::getInstance().readText(name);
+    if (!text) return;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
+    if (!doc.HasParseError()) TextureCache::getInstance().prefetch(pictureNames(doc));
+}
 
 Node* LayoutReader::load(const std::string& name) {
     std::optional<std::string> text = FileUtils::getInstance().readText(name);
@@ -436,6 +466,8 @@ Node* LayoutReader::loadFromText(const std::string& text, const std::string& fil
         ENG_LOGW(kTag, "%s: no \"root\" object: a layout is {\"root\": {widget}}", fileName.c_str());
         return nullptr;
     }
+    // Its pictures decode on the renderer's threads while the widgets are made.
+    TextureCache::getInstance().prefetch(pictureNames(*root));
     int z = 0;
     return Builder(fileName).build(*root, "root", 0, &z);
 }

@@ -23,6 +23,9 @@ public:
     static Node* load(const std::string& name);
     // The same from text in memory; `fileName` names it in log lines.
     static Node* loadFromText(const std::string& text, const std::string& fileName);
+    // Starts decoding the pictures the layout file `name` names, in the background, for
+    // a load to come (nothing is built; a missing or broken file is left for load to tell).
+    static void prefetch(const std::string& name);
 };
 
 }  // namespace eng

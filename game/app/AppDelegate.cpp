@@ -5,7 +5,9 @@
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/LayoutReader.h"
 #include "game/app/AssetPaths.h"
 #include "game/app/LoadScene.h"
 #include "game/state/DataManager.h"
@@ -35,7 +37,21 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.runWithScene(LoadScene::createScene());
     // All level files are read here, before the loading scene draws its first frame.
     DataManager::getInstance()->loadMapData();
+    // Once that frame is drawn, what the menu and the run show first is decoded in the
+    // background while the bar fills: the sheets' pictures and the layouts'.
+    director.runOnMainLoop([] { eng::Director::getInstance().runOnMainLoop(prefetchPictures); });
     return true;
+}
+
+void AppDelegate::prefetchFirstScene() {
+    eng::FileUtils::getInstance().setSearchPaths(AssetPaths::kSearchPaths);
+    eng::LayoutReader::prefetch(LoadScene::kLayoutFile);
+}
+
+void AppDelegate::prefetchPictures() {
+    eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
+    eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
+    for (const char* layout : AssetPaths::kLayouts) eng::LayoutReader::prefetch(layout);
 }
 
 // Only the frame loop stops and restarts: the sound, the settings store and the scene

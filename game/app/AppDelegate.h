@@ -22,10 +22,17 @@ public:
     // Design resolution 540 x 960 (stretch to fill), no stats, seed, 1/60 s frames,
     // search paths, the five sprite sheets, the loading scene, the level files. True.
     virtual bool applicationDidFinishLaunching();
+    // Called by the host as soon as its renderer exists, before it opens the settings
+    // store: the loading scene's pictures start decoding in the background, so that
+    // the first frame waits less for them.
+    static void prefetchFirstScene();
     virtual void applicationDidEnterBackground();   // frame loop stops
     virtual void applicationWillEnterForeground();  // frame loop restarts
     virtual GLContextAttrs initGLContextAttrs() const { return {}; }
 
     static constexpr float kDesignWidth = 540, kDesignHeight = 960;
     static constexpr float kFrameInterval = 1.0f / 60.0f;   // 0.016666668
+
+private:
+    static void prefetchPictures();   // the menu's and the run's, in the background
 };

@@ -16,4 +16,13 @@ inline const std::vector<std::string> kSearchPaths = {"music", "img", "ui", "ani
 inline constexpr std::array<const char*, 5> kSpriteSheets = {"fruit.plist", "renzhe0.plist", "tx0.plist",
                                                              "dj30.plist", "zhudang0.plist"};
 
+// The layouts of the menus and the run, the main menu's first: their pictures are
+// decoded ahead while the loading scene runs.
+inline constexpr std::array<const char*, 10> kLayouts = {
+    "MainLayer.csb", "GameLayer.csb", "PropNode.csb",   "TipLayer.csb",  "DeadLayer.csb",
+    "NewRecordLayer.csb", "ShopLayer.csb", "TianLayer.csb", "GiftLayer.csb", "NoticeLayer.csb"};
+
+// The run's own pictures (its backdrop layers), decoded ahead with the layouts'.
+inline const std::vector<std::string> kRunPictures = {"m1_bk2.png", "m1_bk.png", "m1.png"};
+
 }  // namespace AssetPaths

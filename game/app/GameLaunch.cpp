@@ -12,6 +12,8 @@ GameLaunch::GameLaunch(eng::Platform& platform, HostBridge* host) : platform_(pl
     eng::Director& director = eng::Director::getInstance();
     // On Android this is SDL's own thread, not the one that loaded the library.
     director.markMainThread();
+    // The loading scene's pictures decode while the store opens and the sheets are read.
+    AppDelegate::prefetchFirstScene();
     eng::Settings::getInstance().open(eng::FileUtils::getInstance().getDataDir() + "/settings.db");
     if (!platform.isHeadless()) {
         audio_ = eng::createAudioDevice();

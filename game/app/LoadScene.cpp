@@ -32,7 +32,7 @@ bool LoadScene::init() {
 }
 
 void LoadScene::loadPictire() {
-    eng::Node* layout = eng::LayoutReader::load("LoadingLayer.csb");   // the reader logs a broken file
+    eng::Node* layout = eng::LayoutReader::load(kLayoutFile);   // the reader logs a broken file
     if (!layout) return;
     addChild(layout);
     loadingBar = dynamic_cast<eng::LoadingBar*>(UIUtils::seekNodeByName(layout, "loadingBar_load"));

@@ -22,6 +22,8 @@ public:
     eng::LoadingBar* getLoadingBar() const { return loadingBar; }
 
     static constexpr double kLoadSeconds = 4.0;
+
+    static constexpr const char* kLayoutFile = "LoadingLayer.csb";
     static constexpr double kMarginSeconds = 1e-6;
 
 protected:

@@ -135,7 +135,7 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
     }
     EXPECT_EQ(lines, 262);
     EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
-    EXPECT_NE(out.find(" over 16.7 ms (" + path("stats.txt") + ")\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms (" + path("stats.txt") + ")\n"), std::string::npos) << out;
 }
 
 TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {

@@ -1,8 +1,8 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 
-#include <SDL_image.h>
 
 #include "engine/base/Log.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/platform/Backends.h"
 
 namespace eng {
@@ -17,14 +17,16 @@ std::unique_ptr<HeadlessPlatform> HeadlessPlatform::create(int width, int height
         return nullptr;
     }
     std::unique_ptr<HeadlessPlatform> p(new HeadlessPlatform);
-    p->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // Opaque, as a screen is: without an alpha channel, the blends that SDL rounds leave
+    // no not-quite-opaque pixels in a screenshot.
+    p->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (p->surface_) p->sdl_ = SDL_CreateSoftwareRenderer(p->surface_);
     if (!p->sdl_) {
         ENG_LOGE("Platform", "offscreen surface %dx%d could not be made: %s", width, height, SDL_GetError());
         return nullptr;
     }
     // Nearest-pixel sampling: exact pixels for probes, and the software renderer's fast path.
-    p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, false, false);
+    p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, false, false, p->surface_);
     p->attach(*p->renderer_, Size(float(width), float(height)));
     return p;
 }
@@ -42,8 +44,9 @@ Size HeadlessPlatform::getOutputSize() const {
 
 bool HeadlessPlatform::writeScreenshot(const std::string& path) {
     SDL_RenderFlush(sdl_);
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), IMG_GetError());
+    std::string error;
+    if (!png::save(surface_, path, &error)) {
+        ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <mpg123.h>
 #endif
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -20,6 +22,55 @@ namespace eng {
 namespace {
 
 const char* const kTag = "audio";
+
+// SDL_mixer is opened when sound starts, not linked: it brings some twenty libraries
+// of its own (FluidSynth, GLib, JACK, libmodplug, ...) that every process would
+// otherwise load and relocate before main, a headless one that never plays a sound
+// too. Its functions are called through this table, typed from its header.
+#define PURR_MIXER_FUNCTIONS(X)                                                                          \
+    X(Mix_OpenAudio) X(Mix_Init) X(Mix_AllocateChannels) X(Mix_VolumeMusic) X(Mix_HaltChannel)          \
+    X(Mix_HaltMusic) X(Mix_FreeMusic) X(Mix_FreeChunk) X(Mix_CloseAudio) X(Mix_Quit) X(Mix_LoadMUS)    \
+    X(Mix_LoadWAV_RW) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_PlayingMusic)        \
+    X(Mix_PausedMusic) X(Mix_PlayChannelTimed) X(Mix_SetPanning) X(Mix_Playing) X(Mix_Volume)
+
+struct Mixer {
+#define PURR_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    PURR_MIXER_FUNCTIONS(PURR_MIXER_POINTER)
+#undef PURR_MIXER_POINTER
+    bool loaded = false;
+    std::string problem;   // why it could not be loaded
+};
+
+#ifdef __ANDROID__
+constexpr const char* kMixerLibrary = "libSDL2_mixer.so";   // packed in the APK beside ours
+#else
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+#endif
+
+// The library, loaded at the first call (and kept for the process).
+const Mixer& mixer() {
+    static const Mixer m = [] {
+        Mixer out;
+        void* handle = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            out.problem = why ? why : std::string(kMixerLibrary) + " not found";
+            return out;
+        }
+        bool all = true;
+#define PURR_MIXER_LOAD(name)                                                         \
+    out.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));             \
+    if (!out.name) {                                                                  \
+        all = false;                                                                  \
+        if (out.problem.empty()) out.problem = std::string(kMixerLibrary) + " has no " #name; \
+    }
+        PURR_MIXER_FUNCTIONS(PURR_MIXER_LOAD)
+#undef PURR_MIXER_LOAD
+        out.loaded = all;
+        return out;
+    }();
+    return m;
+}
 
 float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
 
@@ -103,36 +154,41 @@ bool SdlAudio::open(int channels) {
         ENG_LOGW(kTag, "no audio device (%s); sound is off", SDL_GetError());
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!mixer().loaded) {
+        ENG_LOGW(kTag, "no SDL_mixer (%s); sound is off", mixer().problem.c_str());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if (mixer().Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         ENG_LOGW(kTag, "no audio device (%s); sound is off", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     // MP3 comes through a decoder loaded on demand; without it the MP3 files fail to
     // load one by one (logged then), and WAV still plays.
-    Mix_Init(MIX_INIT_MP3);
-    channels = Mix_AllocateChannels(std::max(channels, 1));
+    mixer().Mix_Init(MIX_INIT_MP3);
+    channels = mixer().Mix_AllocateChannels(std::max(channels, 1));
     channelIds_.assign(static_cast<size_t>(channels), 0);
     channelGains_.assign(static_cast<size_t>(channels), 1.0f);
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    mixer().Mix_VolumeMusic(mixVolume(musicVolume_));
     open_ = true;
     return true;
 }
 
 void SdlAudio::close() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [name, m] : musics_) Mix_FreeMusic(m);
-    for (auto& [name, c] : chunks_) Mix_FreeChunk(c);
+    mixer().Mix_HaltChannel(-1);
+    mixer().Mix_HaltMusic();
+    for (auto& [name, m] : musics_) mixer().Mix_FreeMusic(m);
+    for (auto& [name, c] : chunks_) mixer().Mix_FreeChunk(c);
     musics_.clear();
     chunks_.clear();
     missing_.clear();
     currentMusic_.clear();
     channelIds_.clear();
     channelGains_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    mixer().Mix_CloseAudio();
+    mixer().Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
 }
@@ -163,11 +219,12 @@ T* SdlAudio::cached(std::unordered_map<std::string, T*>& cache, const std::strin
 }
 
 Mix_Music* SdlAudio::music(const std::string& file) {
-    return cached(musics_, file, "music", [](const char* path) { return Mix_LoadMUS(path); });
+    return cached(musics_, file, "music", [](const char* path) { return mixer().Mix_LoadMUS(path); });
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& file) {
-    return cached(chunks_, file, "effect", [](const char* path) { return Mix_LoadWAV(path); });
+    return cached(chunks_, file, "effect",
+                  [](const char* path) { return mixer().Mix_LoadWAV_RW(SDL_RWFromFile(path, "rb"), 1); });
 }
 
 void SdlAudio::preloadMusic(const std::string& file) { music(file); }
@@ -176,7 +233,7 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
     Mix_Music* m = music(file);
     if (!m) return;
     // loops: -1 for ever, 1 once.
-    if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
+    if (mixer().Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
         ENG_LOGW(kTag, "can't play music \"%s\" (%s)", file.c_str(), Mix_GetError());
         return;
     }
@@ -184,30 +241,32 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
 }
 
 void SdlAudio::pauseMusic() {
-    if (open_) Mix_PauseMusic();
+    if (open_) mixer().Mix_PauseMusic();
 }
 
 void SdlAudio::resumeMusic() {
-    if (open_) Mix_ResumeMusic();
+    if (open_) mixer().Mix_ResumeMusic();
 }
 
 void SdlAudio::stopMusic(bool releaseData) {
     if (!open_) return;
-    Mix_HaltMusic();
+    mixer().Mix_HaltMusic();
     if (releaseData && !currentMusic_.empty()) {
         if (auto it = musics_.find(currentMusic_); it != musics_.end()) {
-            Mix_FreeMusic(it->second);
+            mixer().Mix_FreeMusic(it->second);
             musics_.erase(it);
         }
     }
     currentMusic_.clear();
 }
 
-bool SdlAudio::isMusicPlaying() const { return open_ && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool SdlAudio::isMusicPlaying() const {
+    return open_ && mixer().Mix_PlayingMusic() && !mixer().Mix_PausedMusic();
+}
 
 void SdlAudio::setMusicVolume(float volume) {
     musicVolume_ = clamp01(volume);
-    if (open_) Mix_VolumeMusic(mixVolume(musicVolume_));
+    if (open_) mixer().Mix_VolumeMusic(mixVolume(musicVolume_));
 }
 
 void SdlAudio::preloadEffect(const std::string& file) { chunk(file); }
@@ -218,7 +277,7 @@ unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, f
     (void)pitch;
     Mix_Chunk* c = chunk(file);
     if (!c) return 0;
-    int channel = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int channel = mixer().Mix_PlayChannelTimed(-1, c, loop ? -1 : 0, -1);
     if (channel < 0 || static_cast<size_t>(channel) >= channelIds_.size()) return 0;  // every channel busy
     const size_t slot = static_cast<size_t>(channel);
     channelGains_[slot] = clamp01(gain);
@@ -228,7 +287,7 @@ unsigned SdlAudio::playEffect(const std::string& file, bool loop, float pitch, f
     if (p != p) p = 0;  // NaN
     Uint8 left = static_cast<Uint8>(p > 0 ? 255 * (1 - p) : 255);
     Uint8 right = static_cast<Uint8>(p < 0 ? 255 * (1 + p) : 255);
-    Mix_SetPanning(channel, left, right);
+    mixer().Mix_SetPanning(channel, left, right);
     unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 means "nothing plays"
     channelIds_[slot] = id;
@@ -239,12 +298,13 @@ void SdlAudio::stopEffect(unsigned id) {
     if (!open_ || id == 0) return;
     for (size_t ch = 0; ch < channelIds_.size(); ++ch) {
         // A channel that moved on to another effect keeps playing.
-        if (channelIds_[ch] == id && Mix_Playing(static_cast<int>(ch))) Mix_HaltChannel(static_cast<int>(ch));
+        if (channelIds_[ch] == id && mixer().Mix_Playing(static_cast<int>(ch)))
+            mixer().Mix_HaltChannel(static_cast<int>(ch));
     }
 }
 
 void SdlAudio::stopAllEffects() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) mixer().Mix_HaltChannel(-1);
 }
 
 void SdlAudio::setEffectsVolume(float volume) {
@@ -254,7 +314,7 @@ void SdlAudio::setEffectsVolume(float volume) {
 
 void SdlAudio::applyVolume(int channel) {
     if (!open_) return;
-    Mix_Volume(channel, mixVolume(effectsVolume_ * channelGains_[static_cast<size_t>(channel)]));
+    mixer().Mix_Volume(channel, mixVolume(effectsVolume_ * channelGains_[static_cast<size_t>(channel)]));
 }
 
 }  // namespace eng

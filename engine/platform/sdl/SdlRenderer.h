@@ -1,17 +1,45 @@
-// The one Renderer: SDL_Renderer, every textured or solid draw as SDL_RenderGeometry
-// (rotation and per-vertex colour and alpha; the software renderer's rotated copies
-// blend wrongly, its geometry path does not). The window draws through an
-// accelerated renderer, the headless platform through a software renderer on an
-// offscreen surface.
+// The one Renderer: SDL_Renderer. The window draws through an accelerated renderer,
+// the headless platform (and a window without a GPU) through SDL's software renderer
+// on an offscreen surface.
 //
 // Design units map onto the output with independent x and y scales (stretch to
-// fill), y flipped. Consecutive draws with the same texture and blending are sent
-// as one geometry call.
+// fill), y flipped.
+//
+// Accelerated: every draw is SDL_RenderGeometry (rotation, per-vertex colour and
+// alpha); consecutive draws with the same texture and blending are sent as one call.
+//
+// Software: SDL's software renderer fills triangles many times slower than it copies
+// rectangles, and its blitters are fast only for some pixel layouts and kinds of copy
+// (bench/bench_render.cpp measures each kind of picture). So on it:
+//  - a texture is kept in the layout of the surface drawn on (the layout its fast
+//    blitters want), with alpha, or without for a picture that has no alpha channel;
+//  - an upright rectangle of one colour is a copy of a rectangle of whole texels
+//    (SDL_RenderCopyF; mirrored, SDL_RenderCopyExF with a flip) or a fill; one drawn at
+//    its source's size is put on whole pixels, so that it is a straight blit and not a
+//    scaled one (objects that scroll stand at fractions of a pixel);
+//  - an opaque picture at full opacity, and an opaque fill, are copied without
+//    blending; the frame's clear waits for its first draws and skips the rows that
+//    opaque full-width copies at its start cover (its backdrops);
+//  - drawing on a surface of its own (headless), a picture with alpha copied as it is
+//    (not mirrored, tinted or faded) is blitted straight onto that surface from a copy
+//    of its pixels: run-length encoded (SDL skips the transparent runs and copies
+//    the opaque ones; the runs are encoded between frames, one picture a frame), or,
+//    when scaled, stretched first (SDL's scaled blending blit is many times slower
+//    than a stretch and a blend);
+//  - everything else is triangles (SDL_RenderGeometry), and a rectangle whose picture
+//    is turned a quarter (a frame stored turned in its sheet, a sprite turned 90°) four
+//    triangles around its centre: a copy can't turn it, and the software renderer's
+//    rotated copies blend wrongly.
+//
+// Pictures are decoded with libpng (PngFile.h) straight into those layouts: on two
+// threads of the renderer's for the pictures asked for ahead (prefetch), which become
+// textures between frames, one a frame (TextureCache::adoptOne).
 #pragma once
 
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -28,15 +56,22 @@ class SdlTexture;
 class SdlRenderer : public Renderer {
 public:
     // Draws through `renderer` (not owned; it must outlive this object). With
-    // `ownTarget`, frames are drawn into a texture of the output's size, which
-    // present() copies to the window and readFrame() reads at any time (the window's
-    // own buffer is undefined after a present). `smooth`: linear texture filtering.
-    SdlRenderer(SDL_Renderer* renderer, bool ownTarget, bool smooth);
+    // `ownTarget`, frames are drawn into a texture of the output's size (ARGB8888),
+    // which present() copies to the window and readFrame() reads at any time (the
+    // window's own buffer is undefined after a present). `smooth`: linear texture
+    // filtering. `output`: the surface a software renderer draws on, when it draws on
+    // one (not owned; it must outlive this object).
+    SdlRenderer(SDL_Renderer* renderer, bool ownTarget, bool smooth, SDL_Surface* output = nullptr);
     ~SdlRenderer() override;   // textures still alive lose their handle and draw nothing
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     Texture* createTexture(const std::string& fullPath) override;
+    // Decoded (and put in the layout textures are kept in) on two threads of their own;
+    // createTexture of one not decoded yet makes a texture of its size at once, which
+    // gets its pixels at the start of the next frame drawn (waiting for them then).
+    void prefetch(const std::vector<std::string>& fullPaths) override;
+    bool isDecoded(const std::string& fullPath) const override;
     Texture* createTextTexture(const std::string& text, const std::string& fontPath, int sizePx,
                                Color4B color, int wrapWidth) override;
     void beginFrame(Color4B clearColor) override;
@@ -50,39 +85,100 @@ public:
     SDL_Surface* readFrame();
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     bool isSoftware() const { return software_; }
+    int getSdlCallsLastFrame() const { return callsLastFrame_; }   // geometry calls and copies
 
     // Design units to output pixels: x * sx, (designHeight - y) * sy.
     struct Mapping {
         float sx = 1, sy = 1, designHeight = 0;
     };
     const Mapping& getMapping() const { return mapping_; }   // of the current frame
-    // Appends one draw (indexCount indices, or consecutive triangles if `indices` is
-    // nullptr) in output pixels, as this renderer hands it to SDL_RenderGeometry; with
-    // `software`, upright rectangles in the form the software renderer copies fast and
-    // right (see the .cpp). The benchmark's floor draws the same geometry.
-    static void appendGeometry(const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
-                               const Mapping& map, bool software, std::vector<SDL_Vertex>& outVertices,
-                               std::vector<int>& outIndices);
-    int getGeometryCallsLastFrame() const { return callsLastFrame_; }  // after batching
+
+    // How draws reach SDL, for this renderer and for the benchmark's floor, which
+    // makes the same calls straight to SDL.
+    //
+    // A copy of a rectangle of a texture, or (no texture) a fill of the colour.
+    struct Copy {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect src{};                        // texels
+        SDL_FRect dst{};                       // output pixels
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color color{255, 255, 255, 255};   // modulates the texture
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        // Set: blitted from these pixels straight onto the output surface instead
+        // (stretched first when the sizes differ).
+        SDL_Surface* pixels = nullptr;
+    };
+    // What one draw becomes, in the draw's order: triangles (output pixels; indices
+    // into the vertices given with them) and copies.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual void triangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices,
+                               int vertexCount, const int* indices, int indexCount) = 0;
+        virtual void copy(const Copy& copy) = 0;
+    };
+    // Turns draws (as drawTriangles takes them, checked) into SDL's terms for a
+    // renderer; keeps its scratch buffers from draw to draw.
+    class Router {
+    public:
+        void route(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                   BlendMode blend, const SdlRenderer& renderer, Sink& sink);
+
+    private:
+        bool asCopy(Texture* texture, const int pair[6], BlendMode blend, const SdlRenderer& renderer,
+                    Copy* out) const;
+        void flushTriangles(SDL_Texture* texture, SDL_BlendMode blend, Sink& sink);
+        std::vector<SDL_Vertex> vertices_;
+        std::vector<int> indices_;
+    };
+    // Makes one copy or fill as this renderer does (the texture's modulation and
+    // blending are set for it; a blit from pixels first lets SDL_Renderer draw what it
+    // has queued).
+    void issue(const Copy& copy);
 
 private:
     friend class SdlTexture;
+    class Batcher;
+    class Prefetcher;
     void flush();
+    // Clears what the opaque copies at the frame's start left uncovered, unless `next`
+    // (the coming copy) is one more of them.
+    void settleClear(const Copy* next);
+    // The surface (taken over) in the layout its texture is kept in (any thread).
+    SDL_Surface* inLayout(SDL_Surface* surface) const;
+    bool makeTexture(SDL_Surface* surface, const char* what, SDL_Texture** texture, bool* opaque, SDL_Surface** kept);
+    Texture* textureFrom(SDL_Surface* surface, const std::string& path, const char* what);
+    void resolve(SdlTexture* texture);
 
     SDL_Renderer* renderer_;
     bool ownTarget_;
     bool smooth_;
     bool software_ = false;
+    SDL_Surface* output_;   // drawn on straight by the blits from pixels
+    // The layouts textures are kept in (software renderer; unknown: SDL's choice).
+    Uint32 alphaFormat_ = SDL_PIXELFORMAT_UNKNOWN, opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Surface* stretched_ = nullptr;   // where scaled blits are stretched first
     SDL_Texture* target_ = nullptr;
     bool ttfOpen_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
+    std::map<std::string, std::vector<char>> fontFiles_;      // read once; the fonts read from them
     std::unordered_set<SdlTexture*> live_;
+    std::unordered_set<SdlTexture*> pending_;   // made ahead of their pictures (prefetched)
+    std::vector<SdlTexture*> cold_;   // kept pixels whose runs are not encoded yet, oldest first
 
     Mapping mapping_;   // of the current frame
+    Router router_;
+    std::unique_ptr<Prefetcher> prefetcher_;   // started by the first prefetch
 
-    // the pending batch
+    // the clear that waits for the frame's first draws
+    bool clearPending_ = false;
+    Color4B clearColor_;
+    int outputW_ = 0, outputH_ = 0;
+    std::vector<std::pair<int, int>> covered_;   // rows [top, bottom) covered by opaque copies
+
+    // the pending batch of triangles
     SDL_Texture* batchTexture_ = nullptr;
-    BlendMode batchBlend_ = BlendMode::Normal;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int calls_ = 0, callsLastFrame_ = 0;

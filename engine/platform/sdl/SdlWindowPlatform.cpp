@@ -1,12 +1,12 @@
 #include "engine/platform/sdl/SdlWindowPlatform.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/platform/Backends.h"
 #include "engine/scene/Director.h"
 
@@ -204,8 +204,9 @@ void SdlWindowPlatform::handle(const SDL_Event& e) {
 bool SdlWindowPlatform::writeScreenshot(const std::string& path) {
     SDL_Surface* frame = renderer_->readFrame();
     if (!frame) return false;
-    const bool ok = IMG_SavePNG(frame, path.c_str()) == 0;
-    if (!ok) ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), IMG_GetError());
+    std::string error;
+    const bool ok = png::save(frame, path, &error);
+    if (!ok) ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), error.c_str());
     SDL_FreeSurface(frame);
     return ok;
 }

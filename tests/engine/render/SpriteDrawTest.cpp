@@ -2,10 +2,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/actions/Action.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/PngFile.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -241,6 +246,167 @@ TEST_F(RenderTest, AdditiveBlendingAddsAndNormalBlendingCovers) {
         EXPECT_TRUE(near(at(200, 200), c.expected))
             << (c.blend == eng::BlendMode::Additive ? "additive" : "normal") << " at opacity " << int(c.opacity);
     }
+}
+
+// A picture with opaque, half-transparent and transparent parts over a blue ground,
+// drawn frame after frame: the software renderer copies it plainly at first and
+// from run-length encoded pixels later, stretched first when scaled, and snaps a
+// fractional position to whole pixels. Every frame must show the same blend.
+TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndBetweenPixels) {
+    // 40 x 20: red left quarter, half-transparent white next, transparent right half
+    writePng("parts.png", 40, 20, {{0, 0, 10, 20, kRed}, {10, 0, 10, 20, {255, 255, 255, 128}}});
+    writePng("ground.png", 200, 200, {{0, 0, 200, 200, kBlue}});
+    const Color4B halfWhite{128, 128, 255, 255};
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scale;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"at its size", {200, 200}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
+        {"between pixels", {200.4f, 199.7f}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
+        {"scaled twice", {200, 200}, 2, {{{165, 200}, kRed}, {{190, 200}, halfWhite}, {{220, 200}, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        Sprite* ground = Sprite::create("ground.png");
+        ground->setPosition(200, 200);
+        Sprite* s = Sprite::create("parts.png");
+        s->setPosition(c.position);
+        s->setScale(c.scale);
+        scene->addChild(ground);
+        scene->addChild(s);
+        std::vector<Color4B> first;
+        for (int frame = 1; frame <= 6; ++frame) {
+            step();
+            for (std::size_t k = 0; k < c.probes.size(); ++k) {
+                const Probe& p = c.probes[k];
+                const Color4B shown = pixel(p.at.x, p.at.y);
+                EXPECT_TRUE(near(shown, p.expected)) << "frame " << frame << " at " << p.at.x;
+                if (frame == 1) first.push_back(shown);
+                else EXPECT_TRUE(shown == first[k]) << "frame " << frame << " at " << p.at.x << " changed";
+            }
+        }
+        scene->removeAllChildren();
+    }
+}
+
+// Pictures decoded ahead on the renderer's threads draw as those decoded on the spot;
+// a broken file and a missing one are told once, when asked for, as without a prefetch.
+TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
+    const char* colours[] = {"red", "green", "blue"};
+    const Color4B values[] = {kRed, kGreen, kBlue};
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        names.push_back(std::string(colours[i % 3]) + std::to_string(i) + ".png");
+        writePng(names.back(), 16 + i, 16, {{0, 0, 16 + i, 16, values[i % 3]}});
+    }
+    writeFile("broken.png", "\x89PNG not really");
+    std::vector<std::string> asked = names;
+    asked.insert(asked.begin() + 10, {"broken.png", "nowhere.png"});
+    eng::TextureCache::getInstance().prefetch(asked);
+    eng::TextureCache::getInstance().prefetch(asked);   // asked twice: once is enough
+    EXPECT_EQ(logCount("broken.png"), 0);
+    EXPECT_EQ(logCount("nowhere.png"), 0);
+
+    eng::Scene* scene = runScene();
+    // asked for out of order: some are done, some being decoded, some not started yet
+    for (int i = 29; i >= 0; i -= 2) {
+        Sprite* s = Sprite::create(names[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(s->getContentSize().width, float(16 + i)) << names[static_cast<std::size_t>(i)];
+        s->setPosition(30 + 50 * (i % 10), 100 + 60 * (i / 10));
+        scene->addChild(s);
+    }
+    for (int i = 0; i < 30; i += 2) Sprite::create(names[static_cast<std::size_t>(i)]);
+    scene->addChild(Sprite::create("broken.png"));
+    scene->addChild(Sprite::create("nowhere.png"));
+    step();
+    for (int i = 29; i >= 0; i -= 2)
+        EXPECT_TRUE(near(pixel(30 + 50 * (i % 10), 100 + 60 * (i / 10)), values[i % 3])) << names[static_cast<std::size_t>(i)];
+    EXPECT_EQ(logCount("broken.png"), 1);
+    EXPECT_EQ(logCount("nowhere.png"), 1);
+}
+
+// The frame's clear skips the rows that opaque full-width pictures drawn first cover;
+// whatever they leave, and everything once they are gone, shows the clear colour and
+// nothing of the frame before.
+TEST_F(RenderTest, OpaqueBackdropsDrawnFirstReplaceTheClearOnlyWhereTheyCover) {
+    // pictures without an alpha channel, as the backdrops are
+    auto writeOpaque = [&](const char* name, int w, int h, Color4B c) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_XRGB8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
+        std::string error;
+        ASSERT_TRUE(eng::png::save(s, assets_.path() + "/" + name, &error)) << error;
+        SDL_FreeSurface(s);
+    };
+    writeOpaque("band.png", 540, 300, kRed);
+    writeOpaque("narrow.png", 500, 300, kGreen);
+    writeOpaque("full.png", 540, 960, kBlue);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> backdrops;   // picture, centre y
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"two bands, a gap between", {{"band.png", 800}, {"band.png", 200}},
+         {{{270, 800}, kRed}, {{270, 200}, kRed}, {{270, 500}, kBlack}, {{270, 20}, kBlack}, {{270, 955}, kBlack}}},
+        {"overlapping bands", {{"band.png", 700}, {"band.png", 500}},
+         {{{270, 700}, kRed}, {{270, 400}, kRed}, {{270, 300}, kBlack}, {{270, 900}, kBlack}}},
+        {"narrower than the screen: cleared under it", {{"narrow.png", 480}},
+         {{{270, 480}, kGreen}, {{530, 480}, kBlack}, {{5, 480}, kBlack}}},
+        {"none: all cleared", {}, {{{270, 480}, kBlack}, {{270, 800}, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // a frame full of blue before, which must not show through
+        eng::Scene* scene = runScene();
+        Sprite* full = Sprite::create("full.png");
+        full->setPosition(270, 480);
+        scene->addChild(full);
+        step();
+        scene->removeAllChildren();
+        for (const auto& [picture, y] : c.backdrops) {
+            Sprite* s = Sprite::create(picture);
+            s->setPosition(270, y);
+            scene->addChild(s);
+        }
+        step();
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(near(pixel(p.at.x, p.at.y), p.expected)) << "at " << p.at.x << "," << p.at.y;
+        scene->removeAllChildren();
+    }
+}
+
+// Between frames the renderer makes one prefetched picture a texture, oldest first,
+// so that the frame that first shows it finds it made; a broken one is told then.
+TEST_F(RenderTest, PrefetchedPicturesBecomeTexturesOneAFrameBeforeTheyAreAskedFor) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        writePng(names.back(), 8, 8, {{0, 0, 8, 8, kRed}});
+    }
+    writeFile("broken.png", "not a picture");
+    names.insert(names.begin() + 2, "broken.png");
+    eng::TextureCache& cache = eng::TextureCache::getInstance();
+    runScene();
+    step();
+    const std::size_t before = cache.size();
+    cache.prefetch(names);
+    // one a frame at most, each once its picture is decoded (the threads are waited for)
+    std::size_t made = before;
+    for (int frame = 0; frame < 2000 && made < before + 4; ++frame) {
+        step();
+        EXPECT_LE(cache.size(), made + 1) << "frame " << frame;
+        made = cache.size();
+        if (made < before + 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(made, before + 4);
+    EXPECT_EQ(logCount("broken.png"), 1);
+    Sprite* s = Sprite::create("p3.png");
+    EXPECT_EQ(cache.size(), before + 4) << "made already";
+    EXPECT_EQ(s->getContentSize().width, 8.0f);
 }
 
 // A run asks for the same picture over and over: one log line, nothing drawn, no crash.

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# make perf: the game playing itself for ten minutes of game time (36,000 frames)
+# headless, drawing every frame, and for two minutes in a real window under Xvfb with
+# vsync; then the render bench's frames against the same draws made straight on
+# SDL_Renderer. Prints a table of the figures (Markdown, as the README shows them) and
+# draws the headless run's frame times as a picture, so that a stall shows at a glance.
+#
+#   scripts/perf.sh [--quick] [BUILD]      (BUILD defaults to build)
+#
+# Writes into $PERF_OUT (default BUILD/perf): headless.txt and window.txt (the
+# --frame-stats files), the game's output beside them, perf.md (the table) and
+# frames.png; a full run also copies the picture to docs/perf/frames.png.
+# --quick: a few hundred frames of each and no bench, to check that every piece is
+# produced (the test suite runs it so); its figures mean nothing.
+set -euo pipefail
+
+quick=0
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+fi
+build=${1:-build}
+here=$(cd "$(dirname "$0")/.." && pwd)
+exe=$build/purrdash
+out=${PERF_OUT:-$build/perf}
+if [ "$quick" = 1 ]; then
+  frames=300 window_frames=240
+else
+  frames=36000 window_frames=7200   # 7200: two minutes at 60 Hz
+fi
+if [ ! -x "$exe" ]; then
+  echo "perf: '$exe' is not an executable (build it first: make build)" >&2
+  exit 2
+fi
+for tool in /usr/bin/time gnuplot; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "perf: '$tool' is missing (scripts/setup installs it)" >&2
+    exit 2
+  fi
+done
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# run NAME COMMAND...: the game with --frame-stats NAME.txt and a fresh data dir; its
+# output to NAME.log, its wall time and peak RSS (kB) to NAME.time.
+run() {
+  local name=$1
+  shift
+  if ! /usr/bin/time -f "%e %M" -o "$out/$name.time" "$@" --autoplay --host-answer auto \
+    --frame-stats "$out/$name.txt" --data-dir "$tmp/$name" >"$out/$name.log" 2>&1; then
+    echo "perf: the $name run failed; see $out/$name.log" >&2
+    exit 1
+  fi
+  if ! grep -q '^frame stats: ' "$out/$name.log"; then
+    echo "perf: the $name run printed no frame stats; see $out/$name.log" >&2
+    exit 1
+  fi
+}
+
+run headless "$exe" --headless --frames "$frames"
+window=0
+if command -v xvfb-run >/dev/null; then
+  # SDL's own audio driver that plays nothing: Xvfb has no sound card either
+  SDL_AUDIODRIVER=dummy run window xvfb-run -a -s "-screen 0 540x960x24" "$exe" --frames "$window_frames"
+  window=1
+else
+  echo "perf: xvfb-run is missing (scripts/setup installs xvfb): no window run" >&2
+fi
+
+# One table row from a run's summary line and its time file.
+row() {
+  local name=$1 what=$2 line wall rss
+  line=$(grep '^frame stats: ' "$out/$name.log")
+  read -r wall rss <"$out/$name.time"
+  # the numbers in order: frames, update p50 p99 p99.9 max, draw the same, over 16.7, over 700
+  echo "$line" | sed -E 's/ \(.*$//; s/p99\.9|p99|p50|16\.7 ms|700 ms//g; s/[^0-9]+/ /g' |
+    awk -v what="$what" -v wall="$wall" -v rss="$rss" '
+      function ms(us) { return sprintf("%.2f", us / 1000) }
+      { printf "| %s | %d | %.0f s | %s / %s / %s / %s | %s / %s / %s / %s | %d | %d | %.0f MB |\n",
+               what, $1, wall, ms($2), ms($3), ms($4), ms($5), ms($6), ms($7), ms($8), ms($9), $10, $11, rss / 1024 }'
+}
+
+{
+  echo "| run | frames | wall time | update p50 / p99 / p99.9 / max (ms) | draw p50 / p99 / p99.9 / max (ms) | frames over 16.7 ms | over 700 ms | peak RSS |"
+  echo "|---|---|---|---|---|---|---|---|"
+  row headless "headless, autoplay, every frame drawn"
+  [ "$window" = 1 ] && row window "window (Xvfb, vsync), autoplay"
+} >"$out/perf.md"
+
+if [ "$quick" = 0 ] && [ -x "$build/bench/purr_bench" ]; then
+  "$build/bench/purr_bench" --benchmark_filter='^BM_Render(MainMenuFrame|BusyFrame)$' \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$out/bench.txt" 2>&1
+  awk '
+    /^BM_RenderMainMenuFrame_median/ { printf "\nRender bench (median of 3): main-menu frame %s %s", $2, $3 }
+    /^BM_RenderBusyFrame_median/ {
+      for (i = 1; i <= NF; i++) {
+        split($i, kv, "=")
+        if (kv[1] == "engine_ms") e = kv[2]; if (kv[1] == "floor_ms") f = kv[2]; if (kv[1] == "ratio") r = kv[2]
+      }
+      printf "; busiest run frame %.2f ms, the same draws straight on SDL_Renderer %.2f ms, ratio %.3f\n", e, f, r
+    }' "$out/bench.txt" >>"$out/perf.md"
+fi
+
+# The headless run's frame times: update and draw of every frame, on a log scale, with
+# the 16.7 ms and 700 ms lines. A frame over 16.7 ms is ringed in red.
+gnuplot <<EOF
+set terminal pngcairo size 1200,500 font "DejaVu Sans,10" noenhanced
+set output "$out/frames.png"
+set title "Purrdash headless autoplay, $frames frames: time per frame"
+set xlabel "frame"
+set ylabel "ms"
+set logscale y
+set yrange [0.001:2000]
+set key below horizontal
+set grid ytics
+plot "$out/headless.txt" using 1:(\$3/1000.0) with points pt 7 ps 0.2 lc rgb "#3070c0" title "draw", \
+     "$out/headless.txt" using 1:(\$2/1000.0) with points pt 7 ps 0.2 lc rgb "#e07020" title "update", \
+     "$out/headless.txt" using 1:((\$2+\$3) > 16700 ? (\$2+\$3)/1000.0 : 1/0) with points pt 6 ps 1.5 lc rgb "#c00000" title "late frame (update + draw)", \
+     16.7 with lines lc rgb "#c00000" dt 2 title "16.7 ms", \
+     700 with lines lc rgb "#600000" dt 3 title "700 ms"
+EOF
+if [ ! -s "$out/frames.png" ]; then
+  echo "perf: gnuplot drew no picture" >&2
+  exit 1
+fi
+if [ "$quick" = 0 ]; then
+  mkdir -p "$here/docs/perf"
+  cp "$out/frames.png" "$here/docs/perf/frames.png"
+fi
+cat "$out/perf.md"
+echo "picture: $out/frames.png"

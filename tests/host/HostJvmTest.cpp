@@ -437,7 +437,10 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
         eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
         return true;
     });
-    onGameThread([] { return true; });   // a frame later: the keys are delivered
+    // A frame's queued callbacks run before its input: the callback of the next frame
+    // returns before that frame delivers the keys, the one after that only after it.
+    onGameThread([] { return true; });
+    onGameThread([] { return true; });
     // Twice, as the menu is meant to: its keypad and its own listener both hear the key.
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{"exitGame()V on SDLThread", "exitGame()V on SDLThread"}));
 

@@ -5,5 +5,9 @@
 #include "android/Application.h"
 
 extern "C" __attribute__((visibility("default"))) int SDL_main(int argc, char* argv[]) {
-    return android_host::runGame(argc, argv);
+    const int status = android_host::runGame(argc, argv);
+    // SDL keeps per-thread state (its last error) and frees it only for the threads it
+    // made itself: this one is the activity's.
+    SDL_TLSCleanup();
+    return status;
 }

@@ -175,6 +175,11 @@ public:
 
 private:
     void work() {
+        // SDL keeps an error message per thread (a picture that fails to load sets one)
+        // and frees it only for its own threads: this one gives it back as it ends.
+        struct ThreadStorage {
+            ~ThreadStorage() { SDL_TLSCleanup(); }
+        } storage;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });

@@ -116,13 +116,20 @@ void Autoplay::beforeFrame(unsigned long frame) {
         run_ = run;
         plan_.clear();
         wasDead_ = false;
+        aliveFrames_ = 0;
     }
     if (run) {
         const bool dead = run->isDead();
         if (dead && !wasDead_) ++stats_.deaths;
         wasDead_ = dead;
+        if (dead) aliveFrames_ = 0;
         if (!run->isPaused() && !run->isOver() && !dead) {
             ++stats_.framesInRun;
+            ++aliveFrames_;
+            if (dieAfterSeconds_ > 0 && aliveFrames_ * frameSeconds() >= dieAfterSeconds_) {
+                plan_.clear();   // the cat clings to its wall until something hits it
+                return;
+            }
             playRun(run, frame);
             return;
         }

@@ -256,6 +256,7 @@ struct Settings::Impl {
     bool writeFailureLogged = false;
     bool unopenedLogged = false;
     std::string readOnlyWhy;                   // opened only for reading: why it could not be written
+    WriteObserver observer;
 
     // The background checkpoint: copies a long log into the database file (with its
     // disk syncs) on its own connection, so that a set never waits for the disk.
@@ -284,6 +285,8 @@ struct Settings::Impl {
     void logUnopened(const std::string& key);
     bool moveAside(std::string* movedTo, std::string* why);
     void logWriteFailure(const char* what, const std::string& why);
+    template <typename Keys>
+    void tell(bool committed, const Keys& keys) const;
     const Value* find(const std::string& key) const {
         auto it = values.find(key);
         return it == values.end() ? nullptr : &it->second;
@@ -541,6 +544,7 @@ bool Settings::Impl::writePending(std::string* why) {
     // One transaction for all of them: the values a batch left here (coins and the
     // prop they bought) reach the file together or not at all.
     if (!exec("BEGIN IMMEDIATE", why)) return false;
+    tell(false, pending);
     bool ok = true;
     for (const std::string& key : pending) {
         const Value* v = find(key);
@@ -553,8 +557,21 @@ bool Settings::Impl::writePending(std::string* why) {
     // A failed write or commit may have ended the transaction already (a full disk
     // rolls it back by itself); one still open is rolled back here.
     if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
-    if (ok) pending.clear();
+    if (ok) {
+        tell(true, pending);
+        pending.clear();
+    }
     return ok;
+}
+
+template <typename Keys>
+void Settings::Impl::tell(bool committed, const Keys& keys) const {
+    if (!observer) return;
+    std::vector<Written> told;
+    for (const std::string& key : keys) {
+        if (const Value* v = find(key)) told.emplace_back(key, std::string(typeName(v->type)) + ":" + asString(*v));
+    }
+    observer(committed, told);
 }
 
 void Settings::Impl::logUnopened(const std::string& key) {
@@ -575,7 +592,12 @@ void Settings::Impl::store(const std::string& key, Value v) {
     std::string why;
     if (pending.empty()) {
         // The common case: one statement, committed by itself.
-        if (write(key, slot, &why)) return;
+        const std::string keys[] = {key};
+        tell(false, keys);
+        if (write(key, slot, &why)) {
+            tell(true, keys);
+            return;
+        }
         pending.insert(key);
     } else {
         // Earlier values are still only in memory: they go with this one, or this one
@@ -711,6 +733,8 @@ void Settings::close() {
     m.unopenedLogged = false;
     m.readOnlyWhy.clear();
 }
+
+void Settings::setWriteObserver(WriteObserver observer) { impl_->observer = std::move(observer); }
 
 bool Settings::isOpen() const { return impl_->db != nullptr; }
 

@@ -465,6 +465,14 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
         reader.open(path_);
         return reader.getInt(key, -1);
     };
+    // The write observer (a crash harness's view of the file): each transaction told
+    // before it starts, and once more only when it has committed.
+    std::vector<std::string> told;
+    store_.setWriteObserver([&](bool committed, const std::vector<eng::Settings::Written>& values) {
+        std::string line = committed ? "stored" : "begin";
+        for (const auto& [key, value] : values) line += " " + key + "=" + value;
+        told.push_back(line);
+    });
     {
         FullDisk full;
         store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
@@ -480,6 +488,14 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
     store_.setInt("coinNum", 810);
     EXPECT_EQ(onFile("coinNum"), 810);
     EXPECT_EQ(onFile("daoju_num_1"), 2);
+    store_.setWriteObserver(nullptr);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0].rfind("begin ", 0), 0u) << "a failed transaction: told, never stored";
+    EXPECT_EQ(told[1].rfind("begin ", 0), 0u);
+    const std::string& last = told[2];
+    EXPECT_NE(last.find("coinNum=int:810"), std::string::npos) << last;
+    EXPECT_NE(last.find("daoju_num_1=int:2"), std::string::npos) << last;
+    EXPECT_EQ(told[3], "stored" + last.substr(5));
     EXPECT_EQ(store_.getString("who"), "cat");
     EXPECT_TRUE(store_.flush());
     EXPECT_EQ(lines_.size(), 1u) << joinedLines();

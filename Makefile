@@ -56,5 +56,10 @@ fuzz: setup $(FUZZ)/CMakeCache.txt
 	    -artifact_prefix=$(FUZZ)/crashes/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
+# Stress checks that print their figures (short versions run in make test).
+.PHONY: crash-test
+crash-test: build
+	scripts/crash-test --exe $(BUILD)/purrdash
+
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -208,6 +208,34 @@ std::string accessProblem(const std::string& path, bool writing) {
     return "";
 }
 
+// `text` as one line of UTF-8: control bytes (line breaks) as blanks, bytes that are no
+// UTF-8 (quoted from a damaged file) as '?'.
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The length a lead byte announces, and its continuation bytes (overlong forms and
+        // surrogates are let through: they are rare and harmless in a log line).
+        const std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (whole) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 // rename() that never replaces an existing file (the moved-aside copies are kept).
 bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -342,8 +370,13 @@ bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_OK || verdict != "ok") {
-        *why = rc != SQLITE_OK ? sqlite3_errmsg(db) : "integrity check: " + verdict;
+        // The verdict lists its findings on lines of their own, and a message may quote
+        // the damaged bytes (a table's name): the log line stays one line of text.
+        *why = printable(rc != SQLITE_OK ? sqlite3_errmsg(db) : "integrity check: " + verdict);
         *code = rc != SQLITE_OK ? rc & 0xff : SQLITE_CORRUPT;
+        // A header this SQLite can't read (its format numbers overwritten) will never be
+        // opened again: damage, not a file system that keeps us from the file.
+        if (*code == SQLITE_ERROR && why->find("unsupported file format") != std::string::npos) *code = SQLITE_CORRUPT;
         closeDb();
         return false;
     }

@@ -1,0 +1,8 @@
+# Short runs of the stress checks (the long ones are make crash-test, asset-sweep and soak):
+# the executable killed and its store damaged, assets taken away, a soak of a few minutes.
+find_package(Python3 COMPONENTS Interpreter)
+if(TARGET purrdash AND Python3_FOUND)
+  add_test(NAME stress_crash_short
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/crash-test --exe $<TARGET_FILE:purrdash>
+                   --kills 8 --damaged 10 --jobs 2)
+endif()

@@ -57,9 +57,12 @@ fuzz: setup $(FUZZ)/CMakeCache.txt
 	done
 
 # Stress checks that print their figures (short versions run in make test).
-.PHONY: crash-test
+.PHONY: crash-test asset-sweep
 crash-test: build
 	scripts/crash-test --exe $(BUILD)/purrdash
+
+asset-sweep: build
+	scripts/asset-sweep --exe $(BUILD)/purrdash --jobs $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -50,6 +50,18 @@ void FileUtils::setAssetRoot(const std::string& dir) {
     root_ = dir.empty() ? "." : dir;
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
     rootMissingLogged_ = false;
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    reported_.clear();
+}
+
+void FileUtils::forgetReports() {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    reported_.clear();
+}
+
+bool FileUtils::firstReport(const std::string& problem) const {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    return reported_.insert(problem).second;
 }
 
 const std::string& FileUtils::getAssetRoot() const { return root_; }
@@ -141,8 +153,10 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
         case Lookup::Found: break;
         case Lookup::Refused: return std::nullopt;  // already logged
         case Lookup::Missing:
-            ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
-                     root_.c_str());
+            if (firstReport("missing " + name)) {
+                ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
+                         root_.c_str());
+            }
             return std::nullopt;
     }
     std::FILE* f = std::fopen(path.c_str(), "rb");

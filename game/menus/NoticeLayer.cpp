@@ -44,7 +44,7 @@ bool NoticeLayer::init() {
     addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
     if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+        UIUtils::warnOnce("%s: no panel 'Panel_content' under the root", kLayout);
         return true;
     }
     // visibleSize is 0 x 0 here (no base init): the panel goes to x 0, where the

@@ -40,7 +40,7 @@ bool TipLayer::init() {
     addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
     if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+        UIUtils::warnOnce("%s: no panel 'Panel_content' under the root", kLayout);
         return true;
     }
     closeButton = UIUtils::initButtonRelease(content, "Button_close", [this](eng::Node*) { onClose(); });

@@ -49,7 +49,7 @@ bool DeadLayer::init() {
     addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
     if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+        UIUtils::warnOnce("%s: no panel 'Panel_content' under the root", kLayout);
         return true;
     }
     reviveButton = UIUtils::initButtonRelease(content, "Button_revive", [this](eng::Node*) { onRevive(); });

@@ -29,7 +29,7 @@ bool NewRecordLayer::init() {
     addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
     if (!content) {
-        ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+        UIUtils::warnOnce("%s: no panel 'Panel_content' under the root", kLayout);
         return true;
     }
     okButton = UIUtils::initButtonRelease(content, "Button_ok", [this](eng::Node*) { onOk(); });

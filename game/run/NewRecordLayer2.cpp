@@ -44,7 +44,7 @@ bool NewRecordLayer2::init() {
     eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
     eng::Node* content = root ? root->getChildByName("Panel_content") : nullptr;
     if (root) addChild(root);
-    if (root && !content) ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", kLayout);
+    if (root && !content) UIUtils::warnOnce("%s: no panel 'Panel_content' under the root", kLayout);
     if (content) {
         auto release = [this](eng::Node* sender) { dealRelease(sender); };
         continueButton = UIUtils::initButtonRelease(content, "Button_continue", release);

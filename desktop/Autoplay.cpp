@@ -219,8 +219,26 @@ void Autoplay::pressAroundTheRun(unsigned long frame) {
         {"TianLayer", {"Button_close", nullptr}},
         {"TipLayer", {"Button_close", nullptr}},
     };
-    for (const Press& p : kPresses) {
-        if (top != p.layer) continue;
+    // A cat let die (setDieAfter) takes each way back in turn: every second death is
+    // declined (the death dialog counts down to the result, the offer and the revive
+    // gift are closed), so that runs end and new ones start.
+    static const Press kDeclines[] = {
+        {"DeadLayer", {nullptr, nullptr}},
+        {"NewRecordLayer", {"Button_close", nullptr}},
+        {"GiftLayer", {"btn_close", nullptr}},
+    };
+    const bool decline = dieAfterSeconds_ > 0 && stats_.deaths % 2 == 0 && run_;
+    auto pressFor = [&](const std::string& layer) -> const Press* {
+        if (decline) {
+            for (const Press& p : kDeclines)
+                if (layer == p.layer) return &p;
+        }
+        for (const Press& p : kPresses)
+            if (layer == p.layer) return &p;
+        return nullptr;
+    };
+    if (const Press* found = pressFor(top)) {
+        const Press& p = *found;
         for (const char* name : p.buttons) {
             if (!name) continue;
             eng::Widget* button = findTopmostWidget(root->getChildren().back(), name);

@@ -43,7 +43,8 @@ public:
     }
     bool isEnabled() const { return enabled_; }
     // > 0: once the cat has played that long since its run started or its last revive,
-    // no more taps until it dies (soak runs take every way back after a death).
+    // no more taps until it dies; every second death is then declined, so that runs end
+    // and new ones start (soak runs take every way back after a death).
     void setDieAfter(double seconds) { dieAfterSeconds_ = seconds; }
     const Stats& getStats() const { return stats_; }
     std::string summary() const;     // one line for the end of a session

@@ -9,4 +9,8 @@ if(TARGET purrdash AND Python3_FOUND)
   add_test(NAME stress_asset_sweep_short
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asset-sweep --exe $<TARGET_FILE:purrdash>
                    --jobs 2 --only "^(ui/ShopLayer\\.csb|ui/GameLayer\\.csb|ui/PropNode\\.csb|img/sui\\.png|map/map_2\\.xml)$")
+  # Ten game minutes of autoplay, nothing drawn: a few seconds.
+  add_test(NAME stress_soak_short
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/soak --exe $<TARGET_FILE:purrdash>
+                   --minutes 10 --draw 0)
 endif()

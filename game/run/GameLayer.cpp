@@ -190,8 +190,9 @@ void GameLayer::initUI() {
 
     eng::Node* hud = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
     if (!hud) {
+        // The reader's line has named the file and its fault; this one says what follows.
         if (eng::FileUtils::getInstance().firstReport(std::string("no HUD ") + kLayout))
-            ENG_LOGE(kTag, "%s could not be loaded: the run plays without its HUD", kLayout);
+            ENG_LOGE(kTag, "the run plays without its HUD (no pause, shop or prop buttons, no counters)");
         return;
     }
     addChild(hud, 3);

@@ -61,5 +61,21 @@ fuzz: setup $(FUZZ)/CMakeCache.txt
 	    -artifact_prefix=$(FUZZ)/crashes/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done
 
+# Stress checks that print their figures (short versions run in make test).
+# make soak: SOAK_MINUTES of game time (every frame drawn, about as long on the clock;
+# SOAK_DRAW=0 draws none and takes seconds).
+SOAK_MINUTES ?= 60
+SOAK_DRAW ?= 1
+
+.PHONY: crash-test asset-sweep soak
+crash-test: build
+	scripts/crash-test --exe $(BUILD)/purrdash
+
+asset-sweep: build
+	scripts/asset-sweep --exe $(BUILD)/purrdash --jobs $(JOBS)
+
+soak: build
+	scripts/soak --exe $(BUILD)/purrdash --minutes $(SOAK_MINUTES) --draw $(SOAK_DRAW)
+
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -118,13 +118,20 @@ void Autoplay::beforeFrame(unsigned long frame) {
         run_ = run;
         plan_.clear();
         wasDead_ = false;
+        aliveFrames_ = 0;
     }
     if (run) {
         const bool dead = run->isDead();
         if (dead && !wasDead_) ++stats_.deaths;
         wasDead_ = dead;
+        if (dead) aliveFrames_ = 0;
         if (!run->isPaused() && !run->isOver() && !dead) {
             ++stats_.framesInRun;
+            ++aliveFrames_;
+            if (dieAfterSeconds_ > 0 && aliveFrames_ * frameSeconds() >= dieAfterSeconds_) {
+                plan_.clear();   // the cat clings to its wall until something hits it
+                return;
+            }
             playRun(run, frame);
             return;
         }
@@ -229,8 +236,26 @@ void Autoplay::pressAroundTheRun(unsigned long frame) {
         {"TianLayer", {"Button_close", nullptr}},
         {"TipLayer", {"Button_close", nullptr}},
     };
-    for (const Press& p : kPresses) {
-        if (top != p.layer) continue;
+    // A cat let die (setDieAfter) takes each way back in turn: every second death is
+    // declined (the death dialog counts down to the result, the offer and the revive
+    // gift are closed), so that runs end and new ones start.
+    static const Press kDeclines[] = {
+        {"DeadLayer", {nullptr, nullptr}},
+        {"NewRecordLayer", {"Button_close", nullptr}},
+        {"GiftLayer", {"btn_close", nullptr}},
+    };
+    const bool decline = dieAfterSeconds_ > 0 && stats_.deaths % 2 == 0 && run_;
+    auto pressFor = [&](const std::string& layer) -> const Press* {
+        if (decline) {
+            for (const Press& p : kDeclines)
+                if (layer == p.layer) return &p;
+        }
+        for (const Press& p : kPresses)
+            if (layer == p.layer) return &p;
+        return nullptr;
+    };
+    if (const Press* found = pressFor(top)) {
+        const Press& p = *found;
         for (const char* name : p.buttons) {
             if (!name) continue;
             eng::Widget* button = findTopmostWidget(root->getChildren().back(), name);

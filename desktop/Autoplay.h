@@ -42,6 +42,10 @@ public:
         plan_.clear();   // the track went on without us
     }
     bool isEnabled() const { return enabled_; }
+    // > 0: once the cat has played that long since its run started or its last revive,
+    // no more taps until it dies; every second death is then declined, so that runs end
+    // and new ones start (soak runs take every way back after a death).
+    void setDieAfter(double seconds) { dieAfterSeconds_ = seconds; }
     const Stats& getStats() const { return stats_; }
     std::string summary() const;     // one line for the end of a session
 
@@ -61,6 +65,8 @@ private:
     bool tapped_ = false;
     const GameLayer* run_ = nullptr;      // the run last seen (compared, never used)
     bool wasDead_ = false;
+    double dieAfterSeconds_ = 0;
+    unsigned long aliveFrames_ = 0;       // run frames since the run started or the cat revived
     std::string topLayer_;                // what the presses wait on
     unsigned long topSince_ = 0;
     bool overlayUp_ = false;               // the host's placeholder, since overlaySince_

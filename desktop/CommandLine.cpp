@@ -40,8 +40,14 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
   --report-startup      print the time from process start to the first drawn frame
   --autoplay            the game plays itself: it taps through the menus and plays every run
                         (in a window the A key turns it on and off)
+  --autoplay-die SECONDS
+                        ... and lets the cat die once it has played that long since the run
+                        started or the last revive (for soak runs; implies --autoplay)
   --frame-stats FILE    write each frame's update and draw time (microseconds) to FILE and
                         print a summary at exit; headless runs then draw every frame
+  --store-log FILE      write each transaction of the settings store to FILE as it happens:
+                        "FRAME begin KEY=TYPE:VALUE ..." before it, "FRAME stored" once committed
+                        (keys and values percent-encoded), for checks that kill the game
 
 The desktop host (it stands in for the Android activity):
   --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
@@ -87,7 +93,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                                              "-h"};
         static const char* const kValued[] = {
             "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-            "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward"};
+            "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
+            "--autoplay-die"};
         bool isFlag = false, isValued = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
         for (const char* v : kValued) isValued = isValued || name == v;
@@ -154,6 +161,13 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--frame-stats") {
             if (!needText()) return false;
             o.frameStats = value;
+        } else if (name == "--store-log") {
+            if (!needText()) return false;
+            o.storeLog = value;
+        } else if (name == "--autoplay-die") {
+            if (!readSeconds(value, &o.autoplayDieSeconds) || o.autoplayDieSeconds <= 0)
+                return bad("needs seconds, more than 0");
+            o.autoplay = true;
         } else if (name == "--frames") {
             if (!readCount(value, &o.frames)) {
                 const std::string range = rangeProblem(value, 1, ULONG_MAX);

@@ -24,6 +24,8 @@ struct Options {
     std::string frameStats;             // --frame-stats: one line per frame, a summary at exit
     bool reportStartup = false;
     bool autoplay = false;              // the game plays itself (Autoplay.h)
+    double autoplayDieSeconds = 0;      // > 0: the autoplay lets the cat die after that long
+    std::string storeLog;               // --store-log: each settings transaction, as it happens
     bool help = false;
 };
 

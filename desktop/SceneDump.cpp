@@ -7,7 +7,11 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/actions/ActionManager.h"
 #include "engine/armature/Armature.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -171,6 +175,30 @@ void runState(Writer& w, const GameLayer& run) {
     w.EndObject();
 }
 
+long long countNodes(const eng::Node* n) {
+    long long total = 1;
+    for (const eng::Node* child : n->getChildren()) total += countNodes(child);
+    return total;
+}
+
+// What a long session could pile up, beside the tree: for soak runs that sample it over
+// an hour and want every series flat.
+void stats(Writer& w, const eng::Node* root) {
+    eng::Director& director = eng::Director::getInstance();
+    w.Key("stats");
+    w.StartObject();
+    integer(w, "nodes", root ? countNodes(root) : 0);
+    integer(w, "textures", static_cast<long long>(eng::TextureCache::getInstance().size()));
+    integer(w, "updates", static_cast<long long>(director.getScheduler().updateCount()));
+    integer(w, "timers", static_cast<long long>(director.getScheduler().timerCount()));
+    integer(w, "actions", static_cast<long long>(director.getActionManager().getNumberOfRunningActions()));
+    integer(w, "observers", static_cast<long long>(eng::NotificationCenter::getInstance().observerCount()));
+    const SpriteManager* registry = SpriteManager::getInstance();
+    integer(w, "registryPending", static_cast<long long>(registry->getPending().size()));
+    integer(w, "registryActive", static_cast<long long>(registry->getActive().size()));
+    w.EndObject();
+}
+
 // The widget's own test for a touch (Widget::onTouchBegan), made at its centre: it
 // takes touches, is enabled, it and every ancestor are visible, and it covers the
 // point (a dialog still scaled to nothing, before its pop-in, covers none).
@@ -238,6 +266,7 @@ std::string dumpScene(const eng::Node* root, unsigned long frame) {
     } else {
         w.Null();
     }
+    stats(w, root);
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

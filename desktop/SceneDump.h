@@ -9,7 +9,12 @@
 // to three decimals; "touchable": a touch at the widget's centre would reach it now,
 // as the widget itself decides: touch-enabled, enabled, it and all its ancestors
 // visible, not scaled to nothing; false for other nodes), in drawing order. Sprites and widgets that show a
-// picture add "picture"; labels, texts and titled buttons add "text".
+// picture add "picture"; labels, texts and titled buttons add "text". Beside "scene",
+// "stats" counts what a long session could pile up: "nodes" (of that tree), "textures"
+// (cached), "updates" and "timers" (scheduled), "actions" (running), "observers" (of
+// notifications), "registryPending" and "registryActive" (the run's collision
+// registry). The same run dumps the same figures (a replay compares its dumps whole):
+// the process's memory is for the one who samples it to read (/proc/PID/status).
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "desktop/FrameStats.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
+#include "desktop/StoreLog.h"
 #include "desktop/ScriptRunner.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -166,7 +167,8 @@ int runSession(Options o) {
     // after the run.
     for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
                                        {"--record", o.record},
-                                       {"--frame-stats", o.frameStats}}) {
+                                       {"--frame-stats", o.frameStats},
+                                       {"--store-log", o.storeLog}}) {
         if (path.empty()) continue;
         const std::string why = cantWrite(path);
         if (!why.empty()) {
@@ -245,6 +247,16 @@ int runSession(Options o) {
         platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
     }
 
+    // Watching from before the open: what the open itself writes is logged too.
+    StoreLog storeLog;
+    if (!o.storeLog.empty()) {
+        std::string error;
+        if (!storeLog.open(o.storeLog, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
     DesktopHost host(o.host);
     eng::Director& director = eng::Director::getInstance();
     if (recorder.isOpen()) {
@@ -269,6 +281,7 @@ int runSession(Options o) {
     if (o.autoplay || autoplayKey) {
         autoplay = std::make_unique<Autoplay>();
         autoplay->setEnabled(o.autoplay);
+        autoplay->setDieAfter(o.autoplayDieSeconds);
     }
     if (autoplayKey) {
         director.setInputObservers(nullptr, [&autoplay](eng::KeyCode code, bool pressed) {
@@ -327,6 +340,7 @@ int runSession(Options o) {
 
     // The game's teardown (scene, host, store, sound), then the window goes.
     launch.reset();
+    storeLog.close();
     platform.reset();
     return status;
 }

@@ -86,6 +86,7 @@ Env& env() {
 void beginInput() {
     Env& e = env();
     e.log.clear();
+    eng::FileUtils::getInstance().forgetReports();   // each input's faults are said
     eng::Director& director = eng::Director::getInstance();
     director.setDesignResolution(540, 960);
     director.setFrameSize(540, 960);

@@ -249,4 +249,13 @@ void ActionManager::clear() {
     sweepIfIdle();
 }
 
+std::size_t ActionManager::getNumberOfRunningActions() const {
+    std::size_t n = 0;
+    for (const auto& list : targets_) {
+        if (list->dead) continue;
+        for (const Entry& e : list->entries) n += !e.removed;
+    }
+    return n;
+}
+
 }  // namespace eng

@@ -33,6 +33,7 @@ public:
     void removeActionByTag(int tag, Node* target);  // the first running action with that tag
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    std::size_t getNumberOfRunningActions() const;   // on every target (soak runs' figures)
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;

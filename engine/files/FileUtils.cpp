@@ -61,12 +61,24 @@ void FileUtils::setAssetRoot(const std::string& dir) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
     packaged_ = false;
     rootMissingLogged_ = false;
+    forgetReports();   // another root: its faults are said again
 }
 
 void FileUtils::usePackagedAssets() {
     root_.clear();
     packaged_ = true;
     rootMissingLogged_ = false;
+    forgetReports();
+}
+
+void FileUtils::forgetReports() {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    reported_.clear();
+}
+
+bool FileUtils::firstReport(const std::string& problem) const {
+    std::lock_guard<std::mutex> lock(reportedMutex_);
+    return reported_.insert(problem).second;
 }
 
 const std::string& FileUtils::getAssetRoot() const { return root_; }
@@ -170,8 +182,10 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
         case Lookup::Found: break;
         case Lookup::Refused: return std::nullopt;  // already logged
         case Lookup::Missing:
-            ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
-                     root_.c_str());
+            if (firstReport("missing " + name)) {
+                ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
+                         root_.c_str());
+            }
             return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");

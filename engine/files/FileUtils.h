@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,8 @@ public:
     // Full (resolved) path of an existing asset, or "" (refused names, missing files).
     std::string fullPathFor(const std::string& name) const;
     bool exists(const std::string& name) const { return !fullPathFor(name).empty(); }
-    // The whole file; nullopt and one log line if it is missing, refused or unreadable.
+    // The whole file; nullopt and one log line if it is missing, refused or unreadable
+    // (a missing one is named once per asset root, however often it is asked for).
     std::optional<std::vector<std::uint8_t>> readBytes(const std::string& name) const;
     std::optional<std::string> readText(const std::string& name) const;
 
@@ -49,6 +52,12 @@ public:
     // if that exists, else `name` as it is: what a sheet or an emitter file names is
     // looked up beside it first, then through the search paths.
     std::string nameBeside(const std::string& file, const std::string& name) const;
+
+    // True the first time `problem` (an asset's name and what is wrong with it) is
+    // given since the asset root was set: the loaders and the game say a missing or
+    // broken asset once, not each time a run or a dialog asks for it again. Any thread.
+    bool firstReport(const std::string& problem) const;
+    void forgetReports();   // everything may be said again (a fuzzer's next input)
 
     // Where the player's data lives (settings store); created on demand.
     void setDataDir(const std::string& dir);
@@ -65,6 +74,8 @@ private:
     bool packaged_ = false;
     std::vector<std::string> searchPaths_;
     mutable bool rootMissingLogged_ = false;
+    mutable std::mutex reportedMutex_;
+    mutable std::set<std::string> reported_;
     mutable std::string dataDir_;
     mutable std::string dataDirReady_;   // the data dir as last created ("" if not yet)
 };

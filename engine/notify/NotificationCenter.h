@@ -23,6 +23,7 @@ public:
     void removeAllObservers(const void* target);
     void post(const std::string& name, Ref* object = nullptr);
     std::size_t observerCount(const std::string& name) const;
+    std::size_t observerCount() const { return observers_.size(); }   // of every name
     void clear();                                  // engine reset between tests
 
 private:

@@ -186,7 +186,9 @@ std::shared_ptr<EmitterData> EmitterDataCache::parse(const std::string& text, co
         if (FileUtils::getInstance().exists(name)) {
             d.texture = name;
         } else {
-            in.problem("texture \"" + texture + "\" not found");
+            // Named once, by whoever meets it first (the game may give the same picture
+            // to the system again, and the texture cache would say it too).
+            if (FileUtils::getInstance().firstReport("missing " + texture)) in.problem("texture \"" + texture + "\" not found");
             d.textureMissing = true;
         }
     }

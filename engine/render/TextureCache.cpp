@@ -34,7 +34,8 @@ Texture* TextureCache::addImage(const std::string& assetName) {
 
     const std::string path = assetName.empty() ? "" : FileUtils::getInstance().fullPathFor(assetName);
     if (path.empty()) {
-        ENG_LOGW("TextureCache", "picture '%s' not found: drawn as nothing", assetName.c_str());
+        if (FileUtils::getInstance().firstReport("missing " + assetName))
+            ENG_LOGW("TextureCache", "picture '%s' not found: drawn as nothing", assetName.c_str());
         failed_.insert(assetName);
         return nullptr;
     }

@@ -250,4 +250,18 @@ void Scheduler::compact() {
     newTimers_.clear();
 }
 
+std::size_t Scheduler::updateCount() const {
+    std::size_t n = 0;
+    for (const auto* list : {&updates_, &newUpdates_})
+        for (const auto& u : *list) n += !u->removed;
+    return n;
+}
+
+std::size_t Scheduler::timerCount() const {
+    std::size_t n = 0;
+    for (const auto* list : {&timers_, &newTimers_})
+        for (const auto& t : *list) n += !t->removed;
+    return n;
+}
+
 }  // namespace eng

@@ -44,6 +44,9 @@ public:
     void beginFrame();
     void update(float dt);
     void clear();                 // drops everything (engine reset between tests)
+    // Live per-frame updates and timers (removed ones not counted), for soak runs' figures.
+    std::size_t updateCount() const;
+    std::size_t timerCount() const;
 
     Scheduler();
     ~Scheduler();

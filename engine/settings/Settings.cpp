@@ -208,6 +208,34 @@ std::string accessProblem(const std::string& path, bool writing) {
     return "";
 }
 
+// `text` as one line of UTF-8: control bytes (line breaks) as blanks, bytes that are no
+// UTF-8 (quoted from a damaged file) as '?'.
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The length a lead byte announces, and its continuation bytes (overlong forms and
+        // surrogates are let through: they are rare and harmless in a log line).
+        const std::size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (whole) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 // rename() that never replaces an existing file (the moved-aside copies are kept).
 bool renameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -256,6 +284,7 @@ struct Settings::Impl {
     bool writeFailureLogged = false;
     bool unopenedLogged = false;
     std::string readOnlyWhy;                   // opened only for reading: why it could not be written
+    WriteObserver observer;
 
     // The background checkpoint: copies a long log into the database file (with its
     // disk syncs) on its own connection, so that a set never waits for the disk.
@@ -285,6 +314,8 @@ struct Settings::Impl {
     void logUnopened(const std::string& key);
     bool moveAside(std::string* movedTo, std::string* why);
     void logWriteFailure(const char* what, const std::string& why);
+    template <typename Keys>
+    void tell(bool committed, const Keys& keys) const;
     const Value* find(const std::string& key) const {
         auto it = values.find(key);
         return it == values.end() ? nullptr : &it->second;
@@ -349,8 +380,13 @@ bool Settings::Impl::openDb(Access access, std::string* why, int* code) {
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_OK || verdict != "ok") {
-        *why = rc != SQLITE_OK ? sqlite3_errmsg(db) : "integrity check: " + verdict;
+        // The verdict lists its findings on lines of their own, and a message may quote
+        // the damaged bytes (a table's name): the log line stays one line of text.
+        *why = printable(rc != SQLITE_OK ? sqlite3_errmsg(db) : "integrity check: " + verdict);
         *code = rc != SQLITE_OK ? rc & 0xff : SQLITE_CORRUPT;
+        // A header this SQLite can't read (its format numbers overwritten) will never be
+        // opened again: damage, not a file system that keeps us from the file.
+        if (*code == SQLITE_ERROR && why->find("unsupported file format") != std::string::npos) *code = SQLITE_CORRUPT;
         closeDb();
         return false;
     }
@@ -557,6 +593,7 @@ bool Settings::Impl::writePending(std::string* why) {
     // One transaction for all of them: the values a batch left here (coins and the
     // prop they bought) reach the file together or not at all.
     if (!exec("BEGIN IMMEDIATE", why)) return false;
+    tell(false, pending);
     bool ok = true;
     for (const std::string& key : pending) {
         const Value* v = find(key);
@@ -569,8 +606,21 @@ bool Settings::Impl::writePending(std::string* why) {
     // A failed write or commit may have ended the transaction already (a full disk
     // rolls it back by itself); one still open is rolled back here.
     if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
-    if (ok) pending.clear();
+    if (ok) {
+        tell(true, pending);
+        pending.clear();
+    }
     return ok;
+}
+
+template <typename Keys>
+void Settings::Impl::tell(bool committed, const Keys& keys) const {
+    if (!observer) return;
+    std::vector<Written> told;
+    for (const std::string& key : keys) {
+        if (const Value* v = find(key)) told.emplace_back(key, std::string(typeName(v->type)) + ":" + asString(*v));
+    }
+    observer(committed, told);
 }
 
 void Settings::Impl::logUnopened(const std::string& key) {
@@ -591,7 +641,12 @@ void Settings::Impl::store(const std::string& key, Value v) {
     std::string why;
     if (pending.empty()) {
         // The common case: one statement, committed by itself.
-        if (write(key, slot, &why)) return;
+        const std::string keys[] = {key};
+        tell(false, keys);
+        if (write(key, slot, &why)) {
+            tell(true, keys);
+            return;
+        }
         pending.insert(key);
     } else {
         // Earlier values are still only in memory: they go with this one, or this one
@@ -727,6 +782,8 @@ void Settings::close() {
     m.unopenedLogged = false;
     m.readOnlyWhy.clear();
 }
+
+void Settings::setWriteObserver(WriteObserver observer) { impl_->observer = std::move(observer); }
 
 bool Settings::isOpen() const { return impl_->db != nullptr; }
 

@@ -25,8 +25,10 @@
 // Main loop thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -79,6 +81,15 @@ public:
     // written together later.
     void setMany(const Batch& batch);
     bool flush();                         // durable on disk; false if it could not be (logged)
+
+    // Watches what reaches the file, for checks from outside (a harness that kills the
+    // process and compares the file with what it was told): called just before each
+    // transaction that writes values (`committed` false) and once it has committed
+    // (true), each time with its values as (key, "type:text"), type one of bool, int, float,
+    // string. A transaction that fails is followed by no committed call. nullptr stops it.
+    using Written = std::pair<std::string, std::string>;
+    using WriteObserver = std::function<void(bool committed, const std::vector<Written>& values)>;
+    void setWriteObserver(WriteObserver observer);
 
 private:
     struct Impl;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -452,8 +453,11 @@ Node* LayoutReader::loadFromText(const std::string& text, const std::string& fil
         const std::size_t offset = doc.GetErrorOffset();
         const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(
                                                                      std::min(offset, text.size())), '\n');
-        ENG_LOGW(kTag, "%s: not JSON: %s (offset %zu, line %ld)", fileName.c_str(),
-                 rapidjson::GetParseError_En(doc.GetParseError()), offset, line);
+        // Said once: the run asks for its layouts again each time.
+        char what[512];
+        std::snprintf(what, sizeof what, "%s: not JSON: %s (offset %zu, line %ld)", fileName.c_str(),
+                      rapidjson::GetParseError_En(doc.GetParseError()), offset, line);
+        if (FileUtils::getInstance().firstReport(what)) ENG_LOGW(kTag, "%s", what);
         return nullptr;
     }
     const Value& top = doc;   // read through the const view, as every widget is
@@ -463,7 +467,8 @@ Node* LayoutReader::loadFromText(const std::string& text, const std::string& fil
         if (it != top.MemberEnd() && it->value.IsObject()) root = &it->value;
     }
     if (!root) {
-        ENG_LOGW(kTag, "%s: no \"root\" object: a layout is {\"root\": {widget}}", fileName.c_str());
+        if (FileUtils::getInstance().firstReport(fileName + ": no root"))
+            ENG_LOGW(kTag, "%s: no \"root\" object: a layout is {\"root\": {widget}}", fileName.c_str());
         return nullptr;
     }
     // Its pictures decode on the renderer's threads while the widgets are made.

@@ -3,6 +3,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <optional>
 
 #include "engine/actions/Action.h"
@@ -38,18 +40,18 @@ eng::Node* seek(eng::Node* root, Match match) {
 eng::Button* findButton(eng::Node* root, const std::string& name, const char* what) {
     eng::Node* node = UIUtils::seekNodeByName(root, name);
     if (!node) {
-        ENG_LOGW(kTag, "%s: no widget '%s' under '%s'", what, name.c_str(), root ? root->getName().c_str() : "(none)");
+        UIUtils::warnOnce("%s: no widget '%s' under '%s'", what, name.c_str(), root ? root->getName().c_str() : "(none)");
         return nullptr;
     }
     auto* button = dynamic_cast<eng::Button*>(node);
-    if (!button) ENG_LOGW(kTag, "%s: widget '%s' is a %s, not a Button", what, name.c_str(), node->getKind());
+    if (!button) UIUtils::warnOnce("%s: widget '%s' is a %s, not a Button", what, name.c_str(), node->getKind());
     return button;
 }
 
 eng::Node* directChild(eng::Node* root, const std::string& name, const char* what) {
     eng::Node* child = root ? root->getChildByName(name) : nullptr;
     if (!child) {
-        ENG_LOGW(kTag, "%s: '%s' has no direct child '%s'", what, root ? root->getName().c_str() : "(none)",
+        UIUtils::warnOnce("%s: '%s' has no direct child '%s'", what, root ? root->getName().c_str() : "(none)",
                  name.c_str());
     }
     return child;
@@ -99,8 +101,18 @@ eng::Node* UIUtils::seekNodeByTag(eng::Node* root, int tag) {
     return seek(root, [tag](eng::Node* n) { return n->getTag() == tag; });
 }
 
+void UIUtils::warnOnce(const char* fmt, ...) {
+    // A layout that lacks a widget lacks it every time a dialog is made of it.
+    char line[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(line, sizeof line, fmt, args);
+    va_end(args);
+    if (eng::FileUtils::getInstance().firstReport(line)) ENG_LOGW(kTag, "%s", line);
+}
+
 void UIUtils::logMissingWidget(const char* layout, const char* kind, const std::string& name) {
-    ENG_LOGW(kTag, "%s: no %s '%s'", layout, kind, name.c_str());
+    UIUtils::warnOnce("%s: no %s '%s'", layout, kind, name.c_str());
 }
 
 eng::Node* UIUtils::addDialogLayout(eng::Node* layer, const char* layout) {
@@ -108,7 +120,7 @@ eng::Node* UIUtils::addDialogLayout(eng::Node* layer, const char* layout) {
     if (!root) return nullptr;
     layer->addChild(root);
     eng::Node* content = root->getChildByName("Panel_content");
-    if (!content) ENG_LOGW("ui", "%s: no panel 'Panel_content' under the root", layout);
+    if (!content) warnOnce("%s: no panel 'Panel_content' under the root", layout);
     return content;
 }
 

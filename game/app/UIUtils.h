@@ -96,6 +96,9 @@ public:
     static MapData getMapData(int n);
     static std::vector<MapData> getAllMapData();   // levels 1..30
 
+    // A fault of a layout or a picture, said once (a dialog made again says nothing more).
+    static void warnOnce(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 private:
     static void logMissingWidget(const char* layout, const char* kind, const std::string& name);
 };

@@ -61,7 +61,7 @@ void GiftLayer::initUI() {
     addChild(root);
     giftPanel = root->getChildByName("panel_gift");
     if (!giftPanel) {
-        ENG_LOGW("ui", "%s: no panel 'panel_gift' under the root", kLayout);
+        UIUtils::warnOnce("%s: no panel 'panel_gift' under the root", kLayout);
         return;
     }
     giftImage = imageIn(root, "img_gift");

@@ -51,10 +51,14 @@ ShopLayer* ShopLayer::createLayer(int mode) {
 
 void ShopLayer::initUI() {
     eng::Node* root = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!root) return;
+    if (!root) {
+        unusable = true;
+        return;
+    }
     addChild(root);
     if (!UIUtils::seekNodeByName(root, "panel_shop")) {
-        ENG_LOGW("ui", "%s: no panel 'panel_shop'; the shop shows nothing", kLayout);
+        UIUtils::warnOnce("%s: no panel 'panel_shop'; the shop shows nothing", kLayout);
+        unusable = true;
         return;
     }
     propPanel = UIUtils::seekNodeByName(root, "panel_prop");
@@ -111,6 +115,13 @@ void ShopLayer::onEnter() {
     // The coins of ad panel 1 (the lottery) come through the host's reward callback
     // just before it reports the panel closed: the label is read again then too.
     center.addObserver(this, "DELAY_CLOSE", [this](eng::Ref*) { refush(); });
+    // A shop with nothing to show has no button to leave by: it steps aside at once, as
+    // after its start (or close) button, and the run goes on.
+    if (unusable) {
+        scheduleOnce([this](float) {
+            if (!leaving) leave();
+        }, 0, "stepAside");
+    }
 }
 
 void ShopLayer::onExit() {

@@ -58,4 +58,5 @@ private:
     eng::ImageView* backgroundImage = nullptr;   // "Image_bg"
     int shopMode = 1;
     bool leaving = false;                    // start or close was pressed: the shop is going
+    bool unusable = false;                   // its layout could not be shown: it steps aside
 };

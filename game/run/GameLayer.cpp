@@ -7,6 +7,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
@@ -189,7 +190,9 @@ void GameLayer::initUI() {
 
     eng::Node* hud = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
     if (!hud) {
-        ENG_LOGE(kTag, "%s could not be loaded: the run plays without its HUD", kLayout);
+        // The reader's line has named the file and its fault; this one says what follows.
+        if (eng::FileUtils::getInstance().firstReport(std::string("no HUD ") + kLayout))
+            ENG_LOGE(kTag, "the run plays without its HUD (no pause, shop or prop buttons, no counters)");
         return;
     }
     addChild(hud, 3);

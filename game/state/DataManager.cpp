@@ -111,6 +111,25 @@ bool DataManager::exchangeDaoju(int id, int cost) {
     return true;
 }
 
+void DataManager::addAll(int coins, const int (&props)[4]) {
+    // One change of the store: a gift of coins and props, or of several props, never
+    // reaches the file in parts (a kill between them would leave half a gift).
+    eng::Settings::Batch batch;
+    if (coins != 0) {
+        const int sum = saturatingAdd(coinNum, coins);
+        coinNum = sum < 0 ? 0 : sum;
+        batch.setInt("coinNum", coinNum);
+    }
+    for (int id = 1; id <= 4; ++id) {
+        if (props[id - 1] == 0) continue;
+        int& count = daojuNum[id - 1];
+        const int sum = saturatingAdd(count, props[id - 1]);
+        count = sum < 0 ? 0 : sum;
+        batch.setInt(propKey(id), count);
+    }
+    if (!batch.empty()) eng::Settings::getInstance().setMany(batch);
+}
+
 void DataManager::setKeepDay(int day) {
     keepDay = day;
     eng::Settings::getInstance().setInt("keepDay", day);
@@ -136,13 +155,8 @@ void DataManager::grantGift(int giftType) {
             navigate = false;
             revive = true;
             break;
-        case 6:
-            for (int id = 1; id <= 4; ++id) setDaojuNum(id, 2);
-            break;
-        case 7:
-            setCoinNum(1200);
-            setDaojuNum(4, 2);
-            break;
+        case 6: addAll(0, {2, 2, 2, 2}); break;
+        case 7: addAll(1200, {0, 0, 0, 2}); break;
         case 8: setCoinNum(3800); break;
         case 9:
             navigate = false;

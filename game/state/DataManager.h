@@ -44,6 +44,8 @@ public:
 
 private:
     DataManager();
+    void addAll(int coins, const int (&props)[4]);   // coins and prop counts, one change of the store
+
     static DataManager* dataManager;
 
     bool isMusic = true;

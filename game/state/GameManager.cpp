@@ -28,11 +28,14 @@ void GameManager::init() {
     // the year is compared, and only here: a process running past midnight keeps the
     // old day's counters until it is started again.
     if (store.getInt("login_day", 0) != loginDay) {
-        store.setInt("login_day", loginDay);
-        store.setInt("revive_count", 0);
-        store.setInt("tian_count", 0);
-        store.setInt("online_count", 0);
-        store.setBool("is_show_song", false);
+        // One change of the store: a kill must not leave the new day marked with the
+        // old day's counters (they would then stay spent for the whole day).
+        store.setMany(eng::Settings::Batch()
+                          .setInt("revive_count", 0)
+                          .setInt("tian_count", 0)
+                          .setInt("online_count", 0)
+                          .setBool("is_show_song", false)
+                          .setInt("login_day", loginDay));
         store.flush();
     }
     selfSwitch = 0;

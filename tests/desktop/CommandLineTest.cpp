@@ -37,7 +37,8 @@ TEST(CommandLineTest, ReadsEveryOption) {
                                   "s.png", "--clock", "2025-03-10 08:30:00", "--host-switch", "0", "--self-switch=-2",
                                   "--switch-delay", "2.5", "--script", "in.txt", "--record", "out.txt",
                                   "--host-answer", "none", "--host-ad2", "close", "--host-reward", "7",
-                                  "--report-startup", "--frame-stats", "stats.txt"},
+                                  "--report-startup", "--frame-stats", "stats.txt", "--store-log", "store.txt",
+                                  "--autoplay-die", "12.5"},
                                  &o, &error))
         << error;
     std::time_t expected = 0;
@@ -59,6 +60,9 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(o.host.reward, 7);
     EXPECT_TRUE(o.reportStartup);
     EXPECT_EQ(o.frameStats, "stats.txt");
+    EXPECT_EQ(o.storeLog, "store.txt");
+    EXPECT_DOUBLE_EQ(o.autoplayDieSeconds, 12.5);
+    EXPECT_TRUE(o.autoplay) << "--autoplay-die plays too";
 
     ASSERT_TRUE(parseCommandLine({"--host-silent", "-h"}, &o, &error)) << error;
     EXPECT_TRUE(o.host.silent);
@@ -85,6 +89,8 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--host-answer maybe", "needs tap, auto or none"},
         {"--host-ad2 later", "needs revive or close"},
         {"--host-reward lots", "--host-reward 'lots'"},
+        {"--autoplay-die 0", "--autoplay-die '0': needs seconds, more than 0"},
+        {"--store-log=", "--store-log '': needs a non-empty value"},
         {"--headless=yes", "--headless takes no value"},
         {"--script=", "--script '': needs a non-empty value"},
         {"--host-silent --switch-delay 1", "contradict"},

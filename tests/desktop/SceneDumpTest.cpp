@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <map>
+#include <string>
+
 #include "desktop/SceneDump.h"
+#include "engine/actions/Action.h"
+#include "engine/notify/NotificationCenter.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -101,6 +106,39 @@ TEST_F(SceneDumpTest, EveryNodeWithItsStatePictureAndText) {
 }
 
 // "touchable" says whether a touch on the widget reaches it now, as the widget decides.
+// The figures a soak samples: what each count follows, and nothing that was taken away.
+TEST_F(SceneDumpTest, StatsCountWhatIsLiveNow) {
+    eng::Scene* scene = runScene();
+    eng::Layer* layer = eng::Layer::create();
+    scene->addChild(layer);
+    layer->addChild(eng::Node::create());
+    auto stats = [] {
+        rapidjson::Document doc;
+        doc.Parse(dumpScene(nullptr, 1).c_str());
+        std::map<std::string, long long> out;
+        for (const auto& m : doc["stats"].GetObject()) out[m.name.GetString()] = m.value.GetInt64();
+        return out;
+    };
+    const std::map<std::string, long long> before = stats();
+    EXPECT_EQ(before.at("nodes"), 3);
+    layer->scheduleOnce([](float) {}, 5, "later");
+    layer->scheduleUpdate();
+    layer->runAction(eng::DelayTime::create(3));
+    eng::NotificationCenter::getInstance().addObserver(layer, "SOAK", [](eng::Ref*) {});
+    std::map<std::string, long long> now = stats();
+    EXPECT_EQ(now.at("timers"), before.at("timers") + 1);
+    EXPECT_EQ(now.at("updates"), before.at("updates") + 1);
+    EXPECT_EQ(now.at("actions"), before.at("actions") + 1);
+    EXPECT_EQ(now.at("observers"), before.at("observers") + 1);
+    layer->unscheduleAllCallbacks();
+    layer->stopAllActions();
+    eng::NotificationCenter::getInstance().removeAllObservers(layer);
+    layer->removeAllChildren();
+    now = stats();
+    for (const char* key : {"timers", "updates", "actions", "observers"}) EXPECT_EQ(now.at(key), before.at(key)) << key;
+    EXPECT_EQ(now.at("nodes"), 2);
+}
+
 TEST_F(SceneDumpTest, TouchableIsWhatATouchThereReachesNow) {
     eng::Scene* scene = runScene();
     struct Case {

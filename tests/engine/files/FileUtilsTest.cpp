@@ -137,6 +137,13 @@ TEST_F(FileUtilsTest, MissingFilesAndAMissingRoot) {
     ASSERT_EQ(lines_.size(), 1u);
     EXPECT_NE(lines_[0].find("\"nope.png\""), std::string::npos) << lines_[0];
     EXPECT_FALSE(files_.exists("img")) << "a folder is not an asset";
+    // Asked for again (each run, each dialog): named once per asset root.
+    EXPECT_FALSE(files_.readBytes("nope.png"));
+    EXPECT_FALSE(files_.readText("nope.png"));
+    EXPECT_EQ(lines_.size(), 1u);
+    files_.setAssetRoot(files_.getAssetRoot());
+    EXPECT_FALSE(files_.readText("nope.png"));
+    EXPECT_EQ(lines_.size(), 2u) << "a new asset root says it again";
 
     lines_.clear();
     files_.setAssetRoot((base_ / "no-such-root").string());

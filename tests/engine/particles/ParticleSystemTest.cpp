@@ -264,6 +264,8 @@ TEST_F(ParticleSystemTest, MissingTextureLogsOnceAndDrawsNothing) {
     ParticleSystem* ps = start("notex.plist", emitter(keys));
     ASSERT_EQ(problems().size(), 1u);
     EXPECT_NE(problems()[0].find("nowhere.png"), std::string::npos) << problems()[0];
+    ps->setTextureWithRect("nowhere.png", eng::Rect(0, 0, 2, 4));   // the same picture again: said already
+    EXPECT_EQ(problems().size(), 1u);
     steps(3);
     EXPECT_EQ(ps->getParticleCount(), 3);           // the system runs
     EXPECT_TRUE(renderer_.draws.empty());           // but shows nothing

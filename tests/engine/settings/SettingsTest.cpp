@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -240,6 +241,52 @@ void truncateStore(const std::string& path) {
     fs::resize_file(path, fs::file_size(path) / 2);
 }
 
+// A store whose header gives a schema format SQLite does not know (bytes 44 to 47).
+void unknownFormat(const std::string& path) {
+    {
+        eng::Settings s;
+        s.open(path);
+        s.setInt("coinNum", 5);
+        s.close();
+    }
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(44);
+    f.put(0).put(0).put(0).put(9);
+}
+
+// A table page overwritten mid-file: the integrity check reports it over several lines.
+void smashedPage(const std::string& path) {
+    {
+        eng::Settings s;
+        s.open(path);
+        for (int n = 0; n < 400; ++n) s.setString("key_" + std::to_string(n), std::string(40, 'x'));
+        s.close();
+    }
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(path) / 2));
+    for (int n = 0; n < 600; ++n) f.put(static_cast<char>((n * 37 + 11) & 0xff));
+}
+
+// The table's name and its schema overwritten with control bytes and a byte that is
+// no UTF-8, which SQLite's message quotes.
+void controlBytesInSchema(const std::string& path) {
+    {
+        eng::Settings s;
+        s.open(path);
+        s.setInt("coinNum", 5);
+        s.close();
+    }
+    std::string bytes = readAll(path);
+    for (const char* text : {"settingssettings", "CREATE TABLE settings"}) {
+        const std::size_t at = bytes.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        bytes[at + std::strlen(text) - 6] = '\x0c';
+        bytes[at + std::strlen(text) - 5] = '\x16';
+        bytes[at + std::strlen(text) - 4] = '\xff';
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class DamagedStoreTest : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
@@ -254,6 +301,9 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     ASSERT_TRUE(store_.open(path_));
     ASSERT_EQ(lines_.size(), 1u) << joinedLines();
     EXPECT_NE(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
+    EXPECT_TRUE(std::none_of(lines_[0].begin(), lines_[0].end(), [](char c) { return c >= 0 && c < ' '; }))
+        << "one line: " << lines_[0];
+    EXPECT_EQ(lines_[0].find('\xff'), std::string::npos) << "text: " << lines_[0];
     // The store and its log move together (SQLite's index, "-shm", goes along if present).
     const std::string aside = "settings.db.corrupt-20260314-090507";
     const std::vector<std::string> firstCopy = asideFiles();
@@ -279,7 +329,9 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
-                         ::testing::Values(Damage{"garbage", writeGarbage}, Damage{"truncated", truncateStore}),
+                         ::testing::Values(Damage{"garbage", writeGarbage}, Damage{"truncated", truncateStore},
+                                           Damage{"unknown_format", unknownFormat}, Damage{"smashed_page", smashedPage},
+                                           Damage{"control_bytes_in_schema", controlBytesInSchema}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 struct ReadOnly {
@@ -465,6 +517,14 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
         reader.open(path_);
         return reader.getInt(key, -1);
     };
+    // The write observer (a crash harness's view of the file): each transaction told
+    // before it starts, and once more only when it has committed.
+    std::vector<std::string> told;
+    store_.setWriteObserver([&](bool committed, const std::vector<eng::Settings::Written>& values) {
+        std::string line = committed ? "stored" : "begin";
+        for (const auto& [key, value] : values) line += " " + key + "=" + value;
+        told.push_back(line);
+    });
     {
         FullDisk full;
         store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
@@ -480,6 +540,14 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
     store_.setInt("coinNum", 810);
     EXPECT_EQ(onFile("coinNum"), 810);
     EXPECT_EQ(onFile("daoju_num_1"), 2);
+    store_.setWriteObserver(nullptr);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[0].rfind("begin ", 0), 0u) << "a failed transaction: told, never stored";
+    EXPECT_EQ(told[1].rfind("begin ", 0), 0u);
+    const std::string& last = told[2];
+    EXPECT_NE(last.find("coinNum=int:810"), std::string::npos) << last;
+    EXPECT_NE(last.find("daoju_num_1=int:2"), std::string::npos) << last;
+    EXPECT_EQ(told[3], "stored" + last.substr(5));
     EXPECT_EQ(store_.getString("who"), "cat");
     EXPECT_TRUE(store_.flush());
     EXPECT_EQ(lines_.size(), 1u) << joinedLines();

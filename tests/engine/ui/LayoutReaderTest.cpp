@@ -8,6 +8,7 @@
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/files/FileUtils.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/Panel.h"
@@ -197,6 +198,7 @@ TEST_F(LayoutReaderTest, BrokenLayoutsLogWhatAndWhereAndKeepWhatTheyCan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clearLog();
+        eng::FileUtils::getInstance().forgetReports();
         eng::Node* root = eng::LayoutReader::loadFromText(c.json, "bad.csb");
         EXPECT_EQ(logCount(c.log), 1);
         EXPECT_EQ(logLines().size(), 1u);

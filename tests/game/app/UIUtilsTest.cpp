@@ -195,8 +195,10 @@ TEST_F(UIUtilsTest, JsonLookups) {
         clearLog();
         EXPECT_EQ(UIUtils::getJsonIntData(k.file, k.index, k.key), k.number);
         EXPECT_EQ(UIUtils::getJsonStringData(k.file, k.index, k.key), k.text);
-        // Every lookup that finds nothing says so in one line.
+        // Every lookup that finds nothing says so in one line; a missing file is named
+        // once, however often it is asked for.
         const bool foundInt = k.number != 0, foundText = std::string(k.text) != "" && std::string(k.text) != "???";
-        EXPECT_EQ(static_cast<int>(logLines().size()), (foundInt ? 0 : 1) + (foundText ? 0 : 1));
+        const int lines = std::string(k.file) == "absent.json" ? 1 : (foundInt ? 0 : 1) + (foundText ? 0 : 1);
+        EXPECT_EQ(static_cast<int>(logLines().size()), lines);
     }
 }

@@ -35,13 +35,16 @@ TEST_F(BrokenDialogLayoutTest, OneLineNamingTheFileAndADialogThatDoesNoHarm) {
             std::map<std::string, std::string> files;
             if (content) files["ui/" + std::string(d.layout)] = content;
             useAssetFiles(files);
-            pausedRun();
             clearLog();
+            pausedRun();   // the pre-run shop may have read its layout already
             BaseLayer* dialog = d.make();
             ASSERT_NE(dialog, nullptr);
             SceneManager::getInstance()->addDialog(dialog);
             step(2);
-            EXPECT_EQ(logCount(d.layout), 1);
+            // Said once, however often the layout is asked for: a second dialog adds nothing.
+            SceneManager::getInstance()->addDialog(d.make());
+            step(2);
+            EXPECT_EQ(logCount(d.layout), 1) << ::testing::PrintToString(logLines());
         }
     }
 }
@@ -52,6 +55,23 @@ TEST_F(BrokenDialogLayoutTest, TheDeathDialogWithoutItsLayoutStillEndsInTheResul
     SceneManager::getInstance()->addDialog(DeadLayer::create());
     EXPECT_LE(stepUntil([] { return find("NewRecordLayer2") != nullptr; }, 181), 181);
     EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "NewRecordLayer2"}));
+}
+
+// Without its layout the pre-run shop has no start button: it must not hold the run
+// behind it for good.
+TEST_F(BrokenDialogLayoutTest, TheShopWithoutItsLayoutStepsAsideAndTheRunGoesOn) {
+    for (const char* content : {"{ not json", R"({"root": {"kind": "Node", "name": "Node_root"}})"}) {
+        SCOPED_TRACE(content);
+        relaunch();
+        useAssetFiles({{"ui/ShopLayer.csb", content}});
+        setSwitches(1, 1);
+        startRootScene();
+        auto* run = CountingGameLayer::create();
+        SceneManager::getInstance()->addLayer(run);   // the run waits behind the pre-run shop
+        step(3);
+        EXPECT_EQ(find("ShopLayer"), nullptr);
+        EXPECT_FALSE(run->isPaused());
+    }
 }
 
 }  // namespace

@@ -67,11 +67,19 @@ TEST_F(GameStateTest, CountersResetOnTheFirstStartOfEachNewDayOnly) {
     EXPECT_TRUE(countersKept());
 }
 
-TEST_F(GameStateTest, TheResetIsFlushedAndLeavesThePlayersDataAlone) {
+TEST_F(GameStateTest, TheResetIsOneFlushedTransactionAndLeavesThePlayersDataAlone) {
     DataManager::getInstance()->setCoinNum(500);
     ASSERT_GT(walSize(), 0u);   // sets are committed to the log, not yet checkpointed
     eng::clock::setFixed(localTime(2025, 3, 12));
+    // A kill inside the reset must not leave the new day marked with the old counters.
+    std::vector<std::vector<eng::Settings::Written>> commits;
+    store().setWriteObserver([&](bool committed, const std::vector<eng::Settings::Written>& values) {
+        if (committed) commits.push_back(values);
+    });
     GameManager::getInstance();
+    store().setWriteObserver(nullptr);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0].size(), 5u);
     EXPECT_EQ(walSize(), 0u);   // the flush copied the log into the file
     EXPECT_EQ(store().getInt("coinNum"), 500);
 }

@@ -272,7 +272,13 @@ TEST_F(PlayerDataTest, GiftsGrantTheirTableAndRevivePostsForFiveAndNine) {
         store().setInt("coinNum", 0);
         for (int id = 1; id <= 4; ++id) store().setInt("daoju_num_" + std::to_string(id), 1);
         revives = 0;
+        // A gift reaches the file whole or not at all: at most one transaction.
+        int commits = 0;
+        eng::Settings::getInstance().setWriteObserver(
+            [&](bool committed, const std::vector<eng::Settings::Written>&) { commits += committed; });
         data()->grantGift(c.gift);
+        eng::Settings::getInstance().setWriteObserver(nullptr);
+        EXPECT_LE(commits, 1) << "gift " << c.gift;
         EXPECT_EQ(data()->getCoinNum(), c.coins) << "gift " << c.gift;
         EXPECT_EQ(store().getInt("coinNum"), c.coins) << "gift " << c.gift;
         for (int id = 1; id <= 4; ++id) {

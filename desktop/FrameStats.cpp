@@ -75,7 +75,7 @@ bool FrameStats::open(const std::string& path, std::string* error) {
         return false;
     }
     path_ = path;
-    std::fputs("# frame update_us draw_us steps\n", file_);
+    std::fputs("# frame update_us draw_us steps present_us\n", file_);
     return true;
 }
 
@@ -87,8 +87,12 @@ void FrameStats::add(const eng::FrameTimes& t) {
     if (t.updateSeconds + t.drawSeconds > 1.0 / 60) ++overBudget_;
     // Long enough for a player to see the game stop.
     if (t.updateSeconds + t.drawSeconds > 0.7) ++stalls_;
-    if (file_ && std::fprintf(file_, "%lu %llu %llu %d\n", t.frame, static_cast<unsigned long long>(u),
-                              static_cast<unsigned long long>(d), t.steps) < 0 && !writeFailed_) {
+    if (t.steps > 1) ++caughtUp_;
+    if (file_ &&
+        std::fprintf(file_, "%lu %llu %llu %d %llu\n", t.frame, static_cast<unsigned long long>(u),
+                     static_cast<unsigned long long>(d), t.steps,
+                     static_cast<unsigned long long>(micros(t.presentSeconds))) < 0 &&
+        !writeFailed_) {
         writeFailed_ = true;
         ENG_LOGE("stats", "can't write to the frame statistics '%s'; the summary still counts", path_.c_str());
     }
@@ -102,7 +106,7 @@ std::string FrameStats::summary() const {
     };
     const std::uint64_t n = update_.count();
     return "frame stats: " + std::to_string(n) + (n == 1 ? " frame; " : " frames; ") + times("update", update_) +
-           "; " + times("draw", draw_) + "; " + std::to_string(overBudget_) + " over 16.7 ms, " + std::to_string(stalls_) + " over 700 ms";
+           "; " + times("draw", draw_) + "; " + std::to_string(overBudget_) + " over 16.7 ms, " + std::to_string(stalls_) + " over 700 ms; " + std::to_string(caughtUp_) + " caught up";
 }
 
 void FrameStats::close() {

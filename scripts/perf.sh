@@ -73,17 +73,19 @@ row() {
   local name=$1 what=$2 line wall rss
   line=$(grep '^frame stats: ' "$out/$name.log")
   read -r wall rss <"$out/$name.time"
-  # the numbers in order: frames, update p50 p99 p99.9 max, draw the same, over 16.7, over 700
+  # the numbers in order: frames, update p50 p99 p99.9 max, draw the same, over 16.7, over
+  # 700, caught up (frames that ran more than one step: a window missed a display frame)
   echo "$line" | sed -E 's/ \(.*$//; s/p99\.9|p99|p50|16\.7 ms|700 ms//g; s/[^0-9]+/ /g' |
     awk -v what="$what" -v wall="$wall" -v rss="$rss" '
       function ms(us) { return sprintf("%.2f", us / 1000) }
-      { printf "| %s | %d | %.0f s | %s / %s / %s / %s | %s / %s / %s / %s | %d | %d | %.0f MB |\n",
-               what, $1, wall, ms($2), ms($3), ms($4), ms($5), ms($6), ms($7), ms($8), ms($9), $10, $11, rss / 1024 }'
+      { printf "| %s | %d | %.0f s | %s / %s / %s / %s | %s / %s / %s / %s | %d | %d | %d | %.0f MB |\n",
+               what, $1, wall, ms($2), ms($3), ms($4), ms($5), ms($6), ms($7), ms($8), ms($9), $10, $11, $12,
+               rss / 1024 }'
 }
 
 {
-  echo "| run | frames | wall time | update p50 / p99 / p99.9 / max (ms) | draw p50 / p99 / p99.9 / max (ms) | frames over 16.7 ms | over 700 ms | peak RSS |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "| run | frames | wall time | update p50 / p99 / p99.9 / max (ms) | draw p50 / p99 / p99.9 / max (ms) | frames over 16.7 ms | over 700 ms | caught up | peak RSS |"
+  echo "|---|---|---|---|---|---|---|---|---|"
   row headless "headless, autoplay, every frame drawn"
   [ "$window" = 1 ] && row window "window (Xvfb, vsync), autoplay"
 } >"$out/perf.md"

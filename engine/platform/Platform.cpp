@@ -86,8 +86,10 @@ unsigned long Platform::runHeadless(unsigned long maxFrames, const std::function
                 times.updateSeconds = secondsSince(start);
                 const Clock::time_point drawStart = Clock::now();
                 director.draw();
-                present();
                 times.drawSeconds = secondsSince(drawStart);
+                const Clock::time_point presentStart = Clock::now();
+                present();
+                times.presentSeconds = secondsSince(presentStart);
             } else {
                 const Clock::time_point start = Clock::now();
                 director.update(dt);
@@ -159,8 +161,10 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         times.updateSeconds = secondsSince(start);
         const Clock::time_point drawStart = Clock::now();
         director.draw();
-        present();
         times.drawSeconds = secondsSince(drawStart);
+        const Clock::time_point presentStart = Clock::now();
+        present();
+        times.presentSeconds = secondsSince(presentStart);
         times.frame = director.getFrameCount();
         if (onFrame_) onFrame_(times);
         // With vsync present() has waited for the display; without it (or when the

@@ -37,6 +37,7 @@ struct FrameTimes {
     int steps = 0;                // updates run (window: 1..kMaxStepsPerFrame; headless: 1)
     double updateSeconds = 0;     // those updates together
     double drawSeconds = 0;       // the drawing (0 when the frame was not drawn)
+    double presentSeconds = 0;    // handing it to the display: with vsync, the wait for it
 };
 
 class Platform {

@@ -122,20 +122,22 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
     std::istringstream stats(readFile(path("stats.txt")));
     std::string line;
     int lines = 0;
-    unsigned long frame = 0, updateUs = 0, drawUs = 0;
+    unsigned long frame = 0, updateUs = 0, drawUs = 0, presentUs = 0;
     int steps = 0;
     ASSERT_TRUE(std::getline(stats, line));
-    EXPECT_EQ(line, "# frame update_us draw_us steps");
+    EXPECT_EQ(line, "# frame update_us draw_us steps present_us");
     while (std::getline(stats, line)) {
         ++lines;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%lu %lu %lu %d", &frame, &updateUs, &drawUs, &steps), 4) << line;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lu %lu %lu %d %lu", &frame, &updateUs, &drawUs, &steps, &presentUs), 5)
+            << line;
         EXPECT_EQ(frame, static_cast<unsigned long>(lines));
         EXPECT_GT(drawUs, 0u) << line;
         EXPECT_EQ(steps, 1);
     }
     EXPECT_EQ(lines, 262);
     EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
-    EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms (" + path("stats.txt") + ")\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms; 0 caught up (" + path("stats.txt") + ")\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {

@@ -148,17 +148,18 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         }
 
         FrameTimes times;
-        const Clock::time_point start = Clock::now();
         for (int i = 0; i < due && !director.hasEnded() && (maxFrames == 0 || frames < maxFrames); ++i) {
+            // The hook's own time (a script, the autoplay's look-ahead) is not the game's.
             if (beforeFrame) beforeFrame(frames);
             // A hook that ends the game or sends it to the background: this frame is the
             // last stepped before it (a step was due, the frame still counts).
+            const Clock::time_point start = Clock::now();
             director.update(static_cast<float>(interval));
+            times.updateSeconds += secondsSince(start);
             ++frames;
             ++times.steps;
             if (!director.isAnimating()) break;
         }
-        times.updateSeconds = secondsSince(start);
         const Clock::time_point drawStart = Clock::now();
         director.draw();
         times.drawSeconds = secondsSince(drawStart);

@@ -4,7 +4,7 @@ BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS := plist sheet particles layout armature level json
+FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
 .PHONY: play test bench valgrind fuzz build build-asan setup clean

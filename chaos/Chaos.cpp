@@ -79,6 +79,14 @@ extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_us
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libzip.so\n"; }
 #endif
 
+#if defined(__SANITIZE_THREAD__) && defined(PURR_CHAOS_JVM)
+// The JVM's threads hand memory to each other through atomics and fences in code that
+// ThreadSanitizer does not instrument: what its interceptors see called from libjvm
+// (malloc, memset, its mutexes) is the JVM's business, not a race of ours. Our code,
+// also when a Java thread calls into it, is checked as any other.
+extern "C" const char* __tsan_default_options() { return "ignore_noninstrumented_modules=1"; }
+#endif
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;

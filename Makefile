@@ -1,4 +1,5 @@
-# The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes.
+# The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes
+# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan

@@ -786,7 +786,8 @@ void addTotals(const std::string& text, Totals* t, unsigned long* logLines) {
 }
 
 // Sequences first .. first + count - 1 in this process; false if it could not start.
-bool runShare(const Args& args, unsigned long long first, unsigned long long count, bool progress, Totals* totals) {
+bool runShare(const Args& args, unsigned long long first, unsigned long long count, bool progress,
+              Totals* totals) {
     eng::setLogSink(keepLog);
     HostBridge* jniBridge = nullptr;
 #ifdef PURR_CHAOS_JVM
@@ -812,8 +813,9 @@ bool runShare(const Args& args, unsigned long long first, unsigned long long cou
     const std::string dataRoot = tmpl;
     for (unsigned long long i = 0; i < count; ++i) {
         Sequence(args.seed + first + i, args.frames, args.jvm, totals, jvmState).play(jniBridge, dataRoot);
-        if (progress && (i + 1) % 500 == 0) {
-            std::printf("chaos: %llu sequences, %lu failed\n", i + 1, totals->failures);
+        if ((i + 1) % (progress ? 500 : 250) == 0) {
+            std::printf("chaos: %llu of the %llu sequences from seed %llu played, %lu failed\n", i + 1, count,
+                        args.seed + first, totals->failures);
         }
     }
     std::error_code ec;

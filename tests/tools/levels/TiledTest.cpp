@@ -158,6 +158,11 @@ TEST_F(LevelsTiled, DrawsEveryObjectWhereTheGameDrawsIt) {
             const auto* a = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(drawn->pixels) + y * drawn->pitch);
             const auto* b = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(expected->pixels) + y * expected->pitch);
             for (int x = 0; x < 540; ++x) {
+                // Most of a chunk is empty in both: the same pixel differs by nothing.
+                if (a[x] == b[x]) {
+                    drawnAny |= (a[x] >> 24) != 0;
+                    continue;
+                }
                 int d = std::abs(static_cast<int>(a[x] >> 24) - static_cast<int>(b[x] >> 24));
                 for (int shift = 0; shift < 24; shift += 8) {
                     const int ca = static_cast<int>((a[x] >> shift & 0xFF) * (a[x] >> 24) / 255);

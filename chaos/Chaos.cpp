@@ -51,6 +51,9 @@
 #include <sanitizer/common_interface_defs.h>
 #define PURR_CHAOS_SANITIZED 1
 #endif
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "desktop/Autoplay.h"
 #include "desktop/SceneDump.h"
@@ -869,7 +872,11 @@ int main(int argc, char** argv) {
             if (pid == 0) {
                 ::close(fds[0]);
                 Totals mine;
-                const bool ran = runShare(args, first, next - first, false, &mine);
+                bool ran = runShare(args, first, next - first, false, &mine);
+#ifdef __SANITIZE_ADDRESS__
+                // _exit skips LeakSanitizer's check at exit: the share's process asks for it.
+                if (__lsan_do_recoverable_leak_check() != 0) ran = false;
+#endif
                 const std::string text = writeTotals(mine, g_logLines);
                 for (std::size_t done = 0; ran && done < text.size();) {
                     const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);

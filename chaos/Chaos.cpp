@@ -329,6 +329,18 @@ void Sequence::setUpStore(const std::string& dir) {
             store.setInt("daoju_num_" + std::to_string(id), kCounts[below(sizeof kCounts / sizeof kCounts[0])]);
         }
     }
+    // Today's counters and the best score at their ends (the clock is already set: the
+    // launch keeps counters of the same day).
+    if (chance(0.3)) {
+        static const int kDaily[] = {0, 4, 5, 6, -1, INT_MAX, INT_MIN};
+        auto any = [&] { return kDaily[below(sizeof kDaily / sizeof kDaily[0])]; };
+        store.setInt("login_day", eng::clock::dayOfYear());
+        store.setInt("revive_count", any());
+        store.setInt("tian_count", any());
+        store.setInt("online_count", any());
+        store.setInt("MAX_HIGH", chance(0.5) ? INT_MAX : any());
+        store.setInt("keepDay", any());
+    }
 }
 
 // Several callbacks in one frame, each by one of the channels.

@@ -80,6 +80,8 @@
 // of its own at exit.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libzip.so\n"; }
+// Each share's process checks for leaks: the table of the JVM's suppressed ones is noise.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 #if defined(__SANITIZE_THREAD__) && defined(PURR_CHAOS_JVM)

@@ -1,13 +1,17 @@
-# The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes.
+# The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes
+# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
 FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS := plist sheet particles layout armature level json
+FUZZ_RUNS ?= 10000000
+TSAN := build-tsan
+CHAOS_SEQUENCES ?= 10000
+FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench perf valgrind fuzz build build-asan setup clean
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean
 
 setup:
 	@scripts/setup
@@ -77,5 +81,28 @@ asset-sweep: build
 soak: build
 	scripts/soak --exe $(BUILD)/purrdash --minutes $(SOAK_MINUTES) --draw $(SOAK_DRAW)
 
+# Every fuzzer for FUZZ_RUNS inputs, as many at once as JOBS; what they find that the
+# kept corpus does not cover is merged into fuzz/corpus/NAME (commit it), and each
+# fuzzer's run time, speed and coverage are printed.
+fuzz-long: setup $(FUZZ)/CMakeCache.txt
+	cmake --build $(FUZZ) --target fuzzers -j $(JOBS)
+	scripts/fuzz-long $(FUZZ) $(FUZZ_RUNS) $(JOBS) $(FUZZERS)
+
+# The game under CHAOS_SEQUENCES seeded sequences of host callbacks and random play
+# (chaos/Chaos.cpp), in the AddressSanitizer/UBSan build and in a ThreadSanitizer one,
+# JOBS processes each; a failing sequence prints its seed.
+$(TSAN)/CMakeCache.txt:
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPURR_TSAN=ON -DPURR_BUILD_TESTS=OFF \
+	  -DPURR_BUILD_BENCH=OFF -DPURR_BUILD_ASSETS=OFF -DPURR_ASSETS_DIR=$(CURDIR)/$(BUILD)/assets $(CMAKE_FLAGS)
+
+chaos: build build-asan $(TSAN)/CMakeCache.txt
+	cmake --build $(TSAN) --target purr_chaos -j $(JOBS)
+	@echo "== AddressSanitizer and UBSan"
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ./$(ASAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
+	@echo "== ThreadSanitizer"
+	TSAN_OPTIONS=halt_on_error=1 \
+	  ./$(TSAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,12 @@ namespace {
 constexpr unsigned long kMaxFrame = 1000000000UL;
 
 std::vector<std::string> tokens(const std::string& line) {
-    // A '#' at the start or after a blank starts a comment.
+    // A '#' at the start or after a blank starts a comment. A blank is whatever ends a
+    // word below (a vertical tab or a form feed too): a word never starts with '#', so
+    // every word reads back the same when written after a space.
     std::string text = line;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+        if (text[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(text[i - 1])))) {
             text.resize(i);
             break;
         }

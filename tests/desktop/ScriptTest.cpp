@@ -82,6 +82,8 @@ TEST(ScriptTest, RefusesBadLinesNamingEach) {
         {"10 down 1 2 -1", "touch id '-1'"},
         {"10 up 1 2 3 4", "unexpected '4'"},
         {"10 click", "click needs a widget NAME"},
+        {"10 click\v#btn", "click needs a widget NAME"},   // any blank before '#' starts a comment
+        {"10 click\f#btn", "click needs a widget NAME"},
         {"10 click Button ok", "unexpected 'ok'"},
         {"10 back twice", "back takes nothing, 'down' or 'up'"},
         {"10 host", "host needs a CALLBACK"},

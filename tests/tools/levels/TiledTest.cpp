@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "game/rules/SpriteTypes.h"
 #include "tests/support/TestFiles.h"
@@ -130,6 +131,13 @@ TEST_F(LevelsTiled, ReadsEveryMapAsWeMeanIt) {
 // Tiled's renderer draws the layer "objects" alone; the same pictures drawn centred on
 // each placement, as the game's chunk draws its sprites, must give the same picture.
 TEST_F(LevelsTiled, DrawsEveryObjectWhereTheGameDrawsIt) {
+    // Each type's picture, read once.
+    std::map<int, SDL_Surface*> pictures;
+    auto pictureOf = [&](int type) {
+        SDL_Surface*& pic = pictures[type];
+        if (!pic) pic = IMG_Load((maps_ / TileBook::ofBodies().sprites[type].file).c_str());
+        return pic;
+    };
     for (int n = 1; n <= rules::kLevelCount; ++n) {
         SCOPED_TRACE(mapFile(n));
         const std::string out = scratch_ / ("map_" + std::to_string(n) + ".png");
@@ -144,11 +152,10 @@ TEST_F(LevelsTiled, DrawsEveryObjectWhereTheGameDrawsIt) {
         SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 540, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(expected, nullptr, 0);
         for (const Placement& p : levelstest::shipped(n).level.placements) {
-            SDL_Surface* pic = IMG_Load((maps_ / TileBook::ofBodies().sprites[p.type].file).c_str());
+            SDL_Surface* pic = pictureOf(p.type);
             ASSERT_NE(pic, nullptr);
             drawOver(expected, pic, static_cast<int>(std::lround(p.x - pic->w / 2.0)),
                      static_cast<int>(std::lround(p.y - pic->h / 2.0)));
-            SDL_FreeSurface(pic);
         }
         // Compared as premultiplied colour: two ways of blending differ in the last bits.
         int worst = 0;
@@ -158,6 +165,11 @@ TEST_F(LevelsTiled, DrawsEveryObjectWhereTheGameDrawsIt) {
             const auto* a = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(drawn->pixels) + y * drawn->pitch);
             const auto* b = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(expected->pixels) + y * expected->pitch);
             for (int x = 0; x < 540; ++x) {
+                // Most of a chunk is empty in both: the same pixel differs by nothing.
+                if (a[x] == b[x]) {
+                    drawnAny |= (a[x] >> 24) != 0;
+                    continue;
+                }
                 int d = std::abs(static_cast<int>(a[x] >> 24) - static_cast<int>(b[x] >> 24));
                 for (int shift = 0; shift < 24; shift += 8) {
                     const int ca = static_cast<int>((a[x] >> shift & 0xFF) * (a[x] >> 24) / 255);
@@ -174,6 +186,7 @@ TEST_F(LevelsTiled, DrawsEveryObjectWhereTheGameDrawsIt) {
         SDL_FreeSurface(expected);
         SDL_FreeSurface(drawn);
     }
+    for (auto& [type, pic] : pictures) SDL_FreeSurface(pic);
 }
 
 TEST_F(LevelsTiled, ConvertsBackWhatTiledSaves) {

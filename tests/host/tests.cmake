@@ -6,17 +6,7 @@
 if(TARGET test_host)
   include(${CMAKE_SOURCE_DIR}/android/JavaHome.cmake)   # Java and JNI::JVM in this directory
   if(TARGET purrdash_android AND Java_FOUND AND TARGET JNI::JVM)
-    include(UseJava)
-    string(REGEX REPLACE "/[^/]*$" "" host_package "${PURR_HOST_CLASS_SLASHED}")
-    string(REGEX REPLACE "^.*/" "" host_name "${PURR_HOST_CLASS_SLASHED}")
-    string(REPLACE "/" "." HOST_PACKAGE "${host_package}")
-    set(HOST_NAME ${host_name})
-    set(host_java ${CMAKE_CURRENT_BINARY_DIR}/host-java/${PURR_HOST_CLASS_SLASHED}.java)
-    set(probe_java ${CMAKE_CURRENT_BINARY_DIR}/host-java/${host_package}/HostProbe.java)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/java/HostActivity.java.in ${host_java} @ONLY)
-    configure_file(${CMAKE_CURRENT_LIST_DIR}/java/HostProbe.java.in ${probe_java} @ONLY)
-    add_jar(purr_host_jar SOURCES ${host_java} ${probe_java} OUTPUT_NAME purr_host)
-    get_target_property(host_jar purr_host_jar JAR_FILE)
+    include(${CMAKE_CURRENT_LIST_DIR}/HostJar.cmake)
 
     set_property(TARGET test_host PROPERTY LINK_LIBRARIES purrdash_android JNI::JVM GTest::gtest GTest::gtest_main
                  ${CMAKE_DL_LIBS})

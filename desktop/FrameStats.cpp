@@ -75,7 +75,7 @@ bool FrameStats::open(const std::string& path, std::string* error) {
         return false;
     }
     path_ = path;
-    std::fputs("# frame update_us draw_us steps present_us\n", file_);
+    std::fputs("# frame update_us draw_us steps present_us [work]\n", file_);
     return true;
 }
 
@@ -89,9 +89,10 @@ void FrameStats::add(const eng::FrameTimes& t) {
     if (t.updateSeconds + t.drawSeconds > 0.7) ++stalls_;
     if (t.steps > 1) ++caughtUp_;
     if (file_ &&
-        std::fprintf(file_, "%lu %llu %llu %d %llu\n", t.frame, static_cast<unsigned long long>(u),
+        std::fprintf(file_, "%lu %llu %llu %d %llu%s%s\n", t.frame, static_cast<unsigned long long>(u),
                      static_cast<unsigned long long>(d), t.steps,
-                     static_cast<unsigned long long>(micros(t.presentSeconds))) < 0 &&
+                     static_cast<unsigned long long>(micros(t.presentSeconds)), t.work.empty() ? "" : " ",
+                     t.work.c_str()) < 0 &&
         !writeFailed_) {
         writeFailed_ = true;
         ENG_LOGE("stats", "can't write to the frame statistics '%s'; the summary still counts", path_.c_str());

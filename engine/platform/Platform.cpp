@@ -140,6 +140,7 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         }
         const Clock::time_point now = Clock::now();
         const double droppedBefore = steps.getDroppedSeconds();
+        const bool restarted = !haveLast;
         int due = 0;
         if (haveLast) {
             due = steps.advance(Seconds(now - last).count());
@@ -177,6 +178,10 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         const Clock::time_point presentStart = Clock::now();
         present();
         times.presentSeconds = secondsSince(presentStart);
+        // The game's time starts as its first frame is shown: what the first frame
+        // took to reach the screen (a window's first present, a driver that builds its
+        // code) was no frame the player saw late, and the next frame is one step.
+        if (restarted) last = Clock::now();
         times.frame = director.getFrameCount();
         if (onFrame_) {
             times.work = FrameNotes::take();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/Clock.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -49,6 +50,7 @@ void AppDelegate::prefetchFirstScene() {
 }
 
 void AppDelegate::prefetchPictures() {
+    eng::FrameNotes::Scope note("prefetch");   // the layouts read for their pictures' names
     eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
     eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
     for (const char* layout : AssetPaths::kLayouts) eng::LayoutReader::prefetch(layout);

@@ -145,7 +145,7 @@ if [ "$window" = 1 ]; then
       printf "| frames over 16.7 ms (update + draw) | %d | 0 |\n", over
       printf "| frames that caught up (a display frame missed) | %d | 0 |\n", caught
       if (runs > 0)
-        printf "| first frame of each run (%d %s), worst update + draw | %s ms (frame %d) | under 16.7 ms |\n", runs, runs == 1 ? "run" : "runs", ms(worst_first), worst_first_frame
+        printf "| first frame of each run (%d %s), worst update + draw | %s ms (frame %d) | under 16.7 ms |\n", runs, (runs == 1 ? "run" : "runs"), ms(worst_first), worst_first_frame
       else
         print "| first frame of each run | no run was built | under 16.7 ms |"
       printf "| peak RSS | %.0f MB | under 120 MB |\n", rss / 1024
@@ -153,14 +153,15 @@ if [ "$window" = 1 ]; then
         printf "\nCaught up, minute by minute (load average at its end):"
         for (i = 0; i <= minutes; i++) {
           s = i * 6 + 6; if (s > m) s = m
-          printf " %d (%s)", per_minute[i] + 0, s > 0 ? sample[s] : "?"
+          printf " %d (%s)", per_minute[i] + 0, (s > 0 ? sample[s] : "?")
         }
         printf "\n"
       }
     }' "$out/window.txt" >>"$out/perf.md"
   # The late frames, the worst first, with what each did.
+  # (awk keeps the first ten rather than head: a pipe closed early fails under pipefail)
   late=$(awk '!/^#/ && ($2 + $3 > 16700 || $4 > 1) { print $2 + $3, $5, $0 }' "$out/window.txt" |
-    sort -k1,1nr -k2,2nr | head -10 | cut -d' ' -f3-)
+    sort -k1,1nr -k2,2nr | awk 'NR <= 10' | cut -d' ' -f3-)
   if [ -n "$late" ]; then
     {
       echo

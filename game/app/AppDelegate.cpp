@@ -49,11 +49,28 @@ void AppDelegate::prefetchFirstScene() {
     eng::LayoutReader::prefetch(LoadScene::kLayoutFile);
 }
 
+namespace {
+
+// One layout a frame, read for its pictures' names: all ten in one frame took 3 ms, and
+// 16 ms on a loaded machine.
+void prefetchLayoutsFrom(std::size_t next) {
+    if (next >= AssetPaths::kLayouts.size()) return;
+    {
+        eng::FrameNotes::Scope note("prefetch");
+        eng::LayoutReader::prefetch(AssetPaths::kLayouts[next]);
+    }
+    eng::Director::getInstance().runOnMainLoop([next] { prefetchLayoutsFrom(next + 1); });
+}
+
+}  // namespace
+
 void AppDelegate::prefetchPictures() {
-    eng::FrameNotes::Scope note("prefetch");   // the layouts read for their pictures' names
-    eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
-    eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
-    for (const char* layout : AssetPaths::kLayouts) eng::LayoutReader::prefetch(layout);
+    {
+        eng::FrameNotes::Scope note("prefetch");
+        eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
+        eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
+    }
+    prefetchLayoutsFrom(0);
 }
 
 // Only the frame loop stops and restarts: the sound, the settings store and the scene

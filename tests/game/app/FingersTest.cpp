@@ -79,7 +79,7 @@ TEST_F(FingersTest, AFingerRestingOnADialogKeepsTheNextOneFromWhatLiesBeneath) {
     ASSERT_EQ(layersOnScreen(), (Names{"MainLayer", "GiftLayer"}));
     down(2, {20, 20});
     step();
-    tapIn(1, {270, 360});   // PLAY, beneath the gift dialog
+    tapIn(1, centreOf("btn_start"));   // PLAY, beneath the gift dialog
     EXPECT_EQ(layersOnScreen(), (Names{"MainLayer", "GiftLayer"}));
 }
 

@@ -190,11 +190,23 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
         EXPECT_NE(r, nullptr) << "no run on screen";
         return r && (r->*what)();
     };
-    auto dead = [this] {
-        startRun();
+    // The main menu, or a run, with these switches; then a tap on `button` (if any).
+    auto menuThen = [this](int hostSwitch, int selfSwitch, const char* button) {
+        setSwitches(hostSwitch, selfSwitch);
+        startRootScene();
         step();
+        if (button) tapIn(1, centreOf(button));
+    };
+    auto runThen = [this](int hostSwitch, int selfSwitch, const char* button) {
+        startRun(hostSwitch, selfSwitch);
+        step();
+        if (button) tapIn(1, centreOf(button));
+    };
+    auto deadWith = [&](int hostSwitch, int selfSwitch) {
+        runThen(hostSwitch, selfSwitch, nullptr);
         run()->showResurrection();
     };
+    auto dead = [&] { deadWith(2, 1); };
     auto result = [&] {
         dead();
         step(180);   // the death dialog's countdown ends in the result dialog
@@ -203,29 +215,17 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
         {"the daily notice, its gift offer",
          [&] {
              eng::Settings::getInstance().setBool("is_show_song", false);   // not shown yet today
-             setSwitches(0, 1);
-             startRootScene();
-             step();
-             tapIn(1, centreOf("Button_know"));
+             menuThen(0, 1, "Button_know");
          },
          "btn_start", "Button_ok", "Button_close", {"MainLayer"},
          [&] {
              EXPECT_EQ(propsGained(), (std::vector<int>{2, 2, 2, 2})) << "gift 6";
              EXPECT_EQ(host.count("showInstl 1"), 0) << "the close did not act";
          }},
-        {"the gift dialog of the main menu",
-         [&] {
-             setSwitches(1, 0);
-             startRootScene();
-         },
+        {"the gift dialog of the main menu", [&] { menuThen(1, 0, nullptr); },
          "btn_start", "btn_lingqu", "btn_close", {"MainLayer"},
          [&] { EXPECT_EQ(propsGained(), (std::vector<int>{2, 2, 2, 2})) << "claimed"; }},
-        {"the revive gift",
-         [&] {
-             startRun(2, 0);
-             step();
-             run()->showResurrection();
-         },
+        {"the revive gift", [&] { deadWith(2, 0); },
          "btn_shop", "btn_lingqu", "btn_close", {"GameLayer"},
          [&] { EXPECT_FALSE(runIs(&GameLayer::isDead)) << "revived, the close not taken"; }},
         {"the shop before a run",
@@ -241,9 +241,7 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
         {"the shop in a run",
          [&] {
              DataManager::getInstance()->setCoinNum(1000);
-             startRun();
-             step();
-             tapIn(1, centreOf("btn_shop"));
+             runThen(2, 1, "btn_shop");
          },
          "btn_shop", "btn_close", "btn_prop_1", {"GameLayer"},
          [&] {
@@ -282,12 +280,7 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
              EXPECT_EQ(host.count("showAd_2"), 1);
              EXPECT_TRUE(runIs(&GameLayer::isDead)) << "the instant revive not taken";
          }},
-        {"the revive offer",
-         [&] {
-             startRun(0, 1);
-             step();
-             run()->showResurrection();
-         },
+        {"the revive offer", [&] { deadWith(0, 1); },
          "btn_shop", "Button_ok", "Button_close", {"GameLayer"},
          [&] { EXPECT_FALSE(runIs(&GameLayer::isDead)); }},
         {"the result dialog over the run", result, "btn_shop", "Button_lottery", "Button_continue",
@@ -295,8 +288,7 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
          [&] { EXPECT_TRUE(runIs(&GameLayer::isDead)) << "the same run: no new one"; }},
         {"the tian pop-up",
          [&] {
-             startRun(0, 1);
-             step();
+             runThen(0, 1, nullptr);
              run()->popTian(0);
          },
          "btn_shop", "Button_ok", "Button_close", {"GameLayer"},
@@ -304,21 +296,10 @@ TEST_F(FingersTest, EveryDialogTakesEveryFingerAndActsOncePerPress) {
              EXPECT_EQ(coinsGained(), 1200) << "gift 3, once";
              EXPECT_FALSE(runIs(&GameLayer::isPaused));
          }},
-        {"the pause panel",
-         [&] {
-             startRun();
-             step();
-             tapIn(1, centreOf("btn_pause"));
-         },
+        {"the pause panel", [&] { runThen(2, 1, "btn_pause"); },
          "btn_shop", "btn_continue", "btn_main", {"GameLayer"},
          [&] { EXPECT_FALSE(runIs(&GameLayer::isPaused)); }},
-        {"the about panel",
-         [&] {
-             setSwitches(1, 1);
-             startRootScene();
-             step();
-             tapIn(1, centreOf("btn_about"));
-         },
+        {"the about panel", [&] { menuThen(1, 1, "btn_about"); },
          "btn_music", "btn_close", "btn_start", {"MainLayer"},
          [&] {
              eng::Node* panel = find("panel_about");

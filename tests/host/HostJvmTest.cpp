@@ -245,8 +245,9 @@ TEST_F(HostJvmTest, TheHostClassHasTheMethodsOfTheApksActivity) {
 // given. A reward sent before it starts is kept for its first frame; the host answers
 // "startGetSwitch" at once (host switch 0), so the first main menu opens the daily
 // notice; a reward from another thread reaches the game at its next frame; the back
-// key makes the menu call "exitGame" (twice, as it is meant to); callExit from another
-// thread ends SDL_main, and the coins are in the store.
+// key makes the menu call "exitGame" (twice, as it is meant to), and the host asks its
+// quit question once per press; callExit from another thread ends SDL_main, and the
+// coins are in the store.
 TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     eng::Settings::getInstance().close();   // the game opens its own, in the data folder it is given
     // As just after the library was loaded (JNI_OnLoad): the game's thread has not
@@ -303,17 +304,30 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
 
     // The back key as the platform queues it on the game's thread: the menu asks the
     // host to exit (this host does not answer; callExit below is the answer).
-    onGameThread([] {
-        eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
-        eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
-        return true;
-    });
-    // A frame's queued callbacks run before its input: the callback of the next frame
-    // returns before that frame delivers the keys, the one after that only after it.
-    onGameThread([] { return true; });
-    onGameThread([] { return true; });
+    auto pressBack = [] {
+        onGameThread([] {
+            eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
+            eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
+            return true;
+        });
+        // A frame's queued callbacks run before its input: the callback of the next
+        // frame returns before that frame delivers the keys, the one after that only after it.
+        onGameThread([] { return true; });
+        onGameThread([] { return true; });
+    };
+    const std::vector<std::string> twice{"exitGame()V on SDLThread", "exitGame()V on SDLThread"};
+    pressBack();
     // Twice, as the menu is meant to: its keypad and its own listener both hear the key.
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"exitGame()V on SDLThread", "exitGame()V on SDLThread"}));
+    // The host asks once for the press.
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 1);
+    pressBack();   // with the question up (on a phone its dialog takes the key first)
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 1);
+    probeVoid("answerQuitQuestion");   // "Play on"
+    pressBack();
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 2);
 
     ASSERT_EQ(endGame(), 0) << "SDL_main returns when the host calls callExit";
     EXPECT_NE(dynamic_cast<JniHostBridge*>(&HostBridge::get()), nullptr) << "the bridge stays for the process";

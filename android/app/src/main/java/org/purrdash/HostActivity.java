@@ -27,9 +27,11 @@ public class HostActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
-        // In dependency order (before API 23 the loader does not load a library's
-        // dependencies itself); the last one is the library whose SDL_main SDL calls.
-        return new String[] {"c++_shared", "SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "purrdash"};
+        // The shared libraries the native build makes (apk_libraries in
+        // jni/CMakeLists.txt), in dependency order: before API 23 the loader does not
+        // load a library's dependencies itself. The last one is the library whose
+        // SDL_main SDL calls.
+        return new String[] {"c++_shared", "SDL2", "SDL2_mixer", "SDL2_ttf", "purrdash"};
     }
 
     @Override

@@ -60,6 +60,7 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
         const char* line;       // expected in the one log line, with the file name
     } cases[] = {
         {"missing", nullptr, "no asset \"map_7.xml\""},
+        {"a folder in its place", nullptr, "asset \"map_7.xml\" is a folder ("},
         {"empty", "", "\"map_7.xml\" is not well-formed"},
         {"no root element", "<!-- nothing -->", "\"map_7.xml\" is not well-formed"},
         {"mismatched end tag", "<map><o type=\"4\" x=\"1\" y=\"2\"></p></map>", "\"map_7.xml\" is not well-formed"},
@@ -70,7 +71,8 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
     for (const Case& c : cases) {
         std::map<std::string, std::string> files;
         if (c.xml) files["map/map_7.xml"] = c.xml;
-        useAssetFiles(files);
+        const std::string root = useAssetFiles(files);
+        if (std::string(c.what) == "a folder in its place") std::filesystem::create_directories(root + "/map/map_7.xml");
         clearLog();
         MapData level = UIUtils::getMapData(7);
         EXPECT_EQ(level.id, 7) << c.what;

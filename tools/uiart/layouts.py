@@ -113,7 +113,7 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
         # exactly, so one counter shows, and the shop button beside the pause button
         # stays clear of it.
         button("btn_shop", 132, -50, "btn_shop"),
-        image("img_coin", 529, -19, "hud_coin", anchorX=1, anchorY=1),
+        image("img_coin", 529.2, -19.2, "hud_coin", anchorX=1, anchorY=1),
         atlas("atlasLabel_coin", 480, -41, "digits_gold", "0", anchorX=1),
     ]),
     veil("panel_pause", visible=False, children=[

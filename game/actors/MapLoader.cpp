@@ -6,7 +6,7 @@
 // - a placement without "id" gets id 0, one without "name" the name "";
 // - a placement that can't be placed (no readable type or position, a type that is no
 //   sprite type, a centre outside the chunk) is left out, named by its place among the
-//   root's elements and its line; after the first few of a file, one line counts the
+//   root's elements and its line; after the first ten of a file, one line counts the
 //   rest (the level checker names each);
 // - the placements beyond the most a level holds (rules::maxPlacements) are left out
 //   in one line.

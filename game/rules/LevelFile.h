@@ -19,7 +19,7 @@
 //   fairly, a made-up type would be an invisible object that kills, and an object far
 //   above the chunk would never be admitted to the collision test, nor would anything
 //   listed after it;
-// - only the first kMaxPlacements elements of the root are read (see there): the text
+// - only the first maxPlacements() elements of the root are read (see there): the text
 //   after them is never parsed, so a file of a million placements costs no more than
 //   one scan of its bytes.
 // What went wrong is told with the line it is on.
@@ -48,9 +48,9 @@ struct LeftOut {
     std::string why;       // 'no readable "type"', 'type 13, which is no sprite type (0 to 12)'
 };
 
-// The elements beyond kMaxPlacements: all left out, told in one line.
+// The elements beyond maxPlacements(): all left out, told in one line.
 struct Clipped {
-    int first = 0;         // the first one's place among the root's elements (kMaxPlacements + 1); 0: none
+    int first = 0;         // the first one's place among the root's elements (maxPlacements() + 1); 0: none
     int line = 0;          // its line
     int count = 0;         // how many were left out
 };

@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/sdl/PngFile.h"
+#include "engine/platform/sdl/SoftRaster.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 
@@ -53,38 +54,27 @@ public:
         if (pixels_) owner_->cold_.push_back(this);
     }
 
-    // The pixels to blit an unscaled plain copy from: run-length encoded (SDL skips the
-    // transparent runs and copies the opaque ones), made at the first such copy. Every
-    // copy takes them, from the first frame on: SDL's encoded blend rounds otherwise
-    // than its plain one, and a picture must not change as it is drawn again.
-    SDL_Surface* pixelsForCopy() {
-        if (!runs_ && pixels_) {
-            runs_ = SDL_DuplicateSurface(pixels_);
-            if (runs_) SDL_SetSurfaceRLE(runs_, 1);   // encoded at its first blit
-        }
-        return runs_ ? runs_ : pixels_;
+    SDL_Surface* pixels() const { return pixels_; }   // nullptr: none kept
+    // Where the picture is not transparent; nullptr until made (makeSpans), and for a
+    // picture without alpha.
+    const soft::Spans* spans() const { return spans_.get(); }
+    // Made between frames, one picture a frame, so that no frame waits for a large one;
+    // a picture drawn before then is drawn whole, to the same pixels.
+    void makeSpans() {
+        if (pixels_ && !opaque_ && !spans_) spans_ = std::make_unique<soft::Spans>(pixels_);
     }
-    // Encodes the runs now, with a blit of one pixel onto `output` (SDL encodes them
-    // for the surface they are first blitted on), where the coming frame draws over it.
-    void encodeRuns(SDL_Surface* output) {
-        SDL_Surface* runs = pixelsForCopy();
-        if (runs != runs_) return;
-        SDL_Rect one{0, 0, 1, 1}, at{0, 0, 1, 1};
-        SDL_BlitSurface(runs, &one, output, &at);
-    }
-    SDL_Surface* pixels() const { return pixels_; }   // for stretched copies; nullptr: none kept
 
 private:
     void release() {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
         handle_ = nullptr;
         SDL_FreeSurface(pixels_);
-        SDL_FreeSurface(runs_);
-        pixels_ = runs_ = nullptr;
+        pixels_ = nullptr;
+        spans_.reset();
     }
     SdlRenderer* owner_;
-    SDL_Surface* pixels_;            // the picture in the output's layout, blending (headless, alpha)
-    SDL_Surface* runs_ = nullptr;    // the same, run-length encoded
+    SDL_Surface* pixels_;                   // the picture in the output's layout (drawing on a surface)
+    std::unique_ptr<soft::Spans> spans_;   // where it is not transparent
 };
 
 namespace {
@@ -231,7 +221,6 @@ SdlRenderer::~SdlRenderer() {
     for (SdlTexture* t : live_) t->detach();
     live_.clear();
     if (target_) SDL_DestroyTexture(target_);
-    SDL_FreeSurface(stretched_);
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     if (ttfOpen_) TTF_Quit();
@@ -258,9 +247,8 @@ bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Textur
     surface = inLayout(surface);
     *texture = SDL_CreateTextureFromSurface(renderer_, surface);
     *kept = nullptr;
-    if (*texture && output_ && !*opaque && surface->format->format == alphaFormat_) {
+    if (*texture && output_ && surface->format->format == (*opaque ? opaqueFormat_ : alphaFormat_)) {
         *kept = surface;
-        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
     } else {
         SDL_FreeSurface(surface);
     }
@@ -427,7 +415,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
         if (!cold_.empty()) {
             SdlTexture* t = cold_.front();
             cold_.erase(cold_.begin());
-            t->encodeRuns(output_);
+            t->makeSpans();
         }
     } else {
         TextureCache::getInstance().adoptOne();
@@ -448,7 +436,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
 void SdlRenderer::settleClear(const Copy* next) {
     if (!clearPending_) return;
     // an opaque fill, or an opaque picture not tinted
-    const bool opaque = next && !next->pixels && next->blend == SDL_BLENDMODE_NONE &&
+    const bool opaque = next && !next->own && next->blend == SDL_BLENDMODE_NONE &&
                         (!next->texture || (next->color.r == 255 && next->color.g == 255 && next->color.b == 255));
     if (opaque && next->dst.x <= 0 && next->dst.x + next->dst.w >= float(outputW_)) {
         const int top = std::max(0, int(next->dst.y)), bottom = std::min(outputH_, int(next->dst.y + next->dst.h));
@@ -634,12 +622,74 @@ bool SdlRenderer::Router::asCopy(Texture* texture, const int pair[6], BlendMode 
     c.dst.w = c.texture && std::fabs(width - float(c.src.w)) < kSameSize ? float(c.src.w) : onGrid(left + width) - c.dst.x;
     c.dst.h = c.texture && std::fabs(height - float(c.src.h)) < kSameSize ? float(c.src.h) : onGrid(top + height) - c.dst.y;
 
-    // A picture with alpha copied as it is: straight from its pixels onto the output.
+    // Drawing on a surface, a picture whose pixels are kept is drawn from them by our
+    // own blit (skipping its transparent spans), or, scaled or mirrored, as a quad; an
+    // opaque picture copied as it is stays SDL's copy, a straight copy of its rows.
     auto* own = renderer.output_ && c.texture ? dynamic_cast<SdlTexture*>(texture) : nullptr;
-    if (own && own->pixels() && c.flip == SDL_FLIP_NONE && c.blend == SDL_BLENDMODE_BLEND && sameColor(c.color, kWhite)) {
+    if (own && own->pixels()) {
         const bool scaled = c.dst.w != float(c.src.w) || c.dst.h != float(c.src.h);
-        c.pixels = scaled ? own->pixels() : own->pixelsForCopy();
+        if (scaled || c.flip != SDL_FLIP_NONE || !(texture->isOpaque() && c.blend == SDL_BLENDMODE_NONE)) c.own = own;
     }
+    *out = c;
+    return true;
+}
+
+// A quad of one colour (two triangles sharing a diagonal) that is a parallelogram on
+// screen and in the texture, drawn by our own rasteriser from the picture's kept pixels;
+// false when it must stay triangles.
+bool SdlRenderer::Router::asQuad(Texture* texture, const int pair[6], BlendMode blend, const SdlRenderer& renderer,
+                                 Copy* out) const {
+    auto* own = renderer.output_ && texture ? dynamic_cast<SdlTexture*>(texture) : nullptr;
+    if (!own || !own->pixels()) return false;
+    // the shared diagonal (a, c) and the corners b and d on either side of it
+    int shared[2], n = 0;
+    for (int i = 0; i < 3 && n < 2; ++i)
+        if (std::find(pair + 3, pair + 6, pair[i]) != pair + 6 && (n == 0 || shared[0] != pair[i])) shared[n++] = pair[i];
+    if (n != 2) return false;
+    auto other = [&](const int* tri) {
+        for (int i = 0; i < 3; ++i)
+            if (tri[i] != shared[0] && tri[i] != shared[1]) return tri[i];
+        return -1;
+    };
+    const int b = other(pair), d = other(pair + 3);
+    if (b < 0 || d < 0 || b == d) return false;
+    const int order[4] = {shared[0], b, shared[1], d};
+    const SDL_Vertex& first = vertices_[static_cast<std::size_t>(order[0])];
+    const double w = texture->getWidth(), h = texture->getHeight();
+    Copy c;
+    double minU = 1e30, maxU = -1e30, minV = 1e30, maxV = -1e30;
+    for (int k = 0; k < 4; ++k) {
+        const SDL_Vertex& v = vertices_[static_cast<std::size_t>(order[k])];
+        if (!sameColor(v.color, first.color)) return false;
+        c.corners[k] = v.position;
+        c.texels[k] = SDL_FPoint{float(v.tex_coord.x * w), float(v.tex_coord.y * h)};
+        minU = std::min(minU, double(c.texels[k].x));
+        maxU = std::max(maxU, double(c.texels[k].x));
+        minV = std::min(minV, double(c.texels[k].y));
+        maxV = std::max(maxV, double(c.texels[k].y));
+    }
+    const SDL_FPoint* p = c.corners;
+    const float span = std::fabs(p[1].x - p[0].x) + std::fabs(p[1].y - p[0].y) + std::fabs(p[3].x - p[0].x) +
+                       std::fabs(p[3].y - p[0].y);
+    const float tol = 1e-3f * (span + 1);
+    if (std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) > tol || std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) > tol)
+        return false;
+    const SDL_FPoint* t = c.texels;
+    const float tspan = std::fabs(t[1].x - t[0].x) + std::fabs(t[1].y - t[0].y) + std::fabs(t[3].x - t[0].x) +
+                        std::fabs(t[3].y - t[0].y);
+    const float ttol = 1e-3f * (tspan + 1);
+    if (std::fabs(t[0].x + t[2].x - t[1].x - t[3].x) > ttol || std::fabs(t[0].y + t[2].y - t[1].y - t[3].y) > ttol)
+        return false;
+    // the texels it shows: a frame of a sheet never samples its neighbours
+    const int x0 = int(std::floor(minU + 1e-3)), x1 = int(std::ceil(maxU - 1e-3));
+    const int y0 = int(std::floor(minV + 1e-3)), y1 = int(std::ceil(maxV - 1e-3));
+    c.within = SDL_Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    c.texture = static_cast<SDL_Texture*>(texture->getHandle());
+    c.color = first.color;
+    c.blend = sdlBlend(blend);
+    if (texture->isOpaque() && c.color.a == 255 && blend == BlendMode::Normal) c.blend = SDL_BLENDMODE_NONE;
+    c.own = own;
+    c.quad = true;
     *out = c;
     return true;
 }
@@ -678,9 +728,10 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
         int pair[6];
         for (int k = 0; k < n; ++k) pair[k] = triangleIndices ? triangleIndices[i + k] : i + k;
         Copy copy;
-        if (n == 6 && software && asCopy(texture, pair, blend, renderer, &copy)) {
+        if (n == 6 && software &&
+            (asCopy(texture, pair, blend, renderer, &copy) || asQuad(texture, pair, blend, renderer, &copy))) {
             flushTriangles(handle, triangleBlend, sink);
-            if (copy.dst.w > 0 && copy.dst.h > 0) sink.copy(copy);   // else it covers no pixel centre
+            if (copy.quad || (copy.dst.w > 0 && copy.dst.h > 0)) sink.copy(copy);   // else it covers no pixel centre
             continue;
         }
         int at[4];
@@ -713,28 +764,25 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
 }
 
 void SdlRenderer::issue(const Copy& c) {
-    if (c.pixels && output_) {
+    if (c.own && output_) {
         SDL_RenderFlush(renderer_);   // what is queued lies under this
-        SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
-        SDL_Rect src = c.src;
-        if (dst.w == src.w && dst.h == src.h) {
-            SDL_BlitSurface(c.pixels, &src, output_, &dst);
-            return;
-        }
-        // Stretched (nearest texel, no blending), then blended as an unscaled blit.
-        if (!stretched_ || stretched_->w < dst.w || stretched_->h < dst.h) {
-            const int w = std::max(dst.w, stretched_ ? stretched_->w : 0);
-            const int h = std::max(dst.h, stretched_ ? stretched_->h : 0);
-            SDL_FreeSurface(stretched_);
-            stretched_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, alphaFormat_);
-            if (stretched_) SDL_SetSurfaceBlendMode(stretched_, SDL_BLENDMODE_BLEND);
-        }
-        SDL_Rect part{0, 0, dst.w, dst.h};
-        if (stretched_ && SDL_SoftStretch(c.pixels, &src, stretched_, &part) == 0) {
-            SDL_BlitSurface(stretched_, &part, output_, &dst);
-            return;
-        }
-        // no room for the stretch: SDL's own scaled copy below
+        soft::Paint paint;
+        // the surface's channels from bit 0 up: blue, green, red (ARGB8888) or red, green, blue
+        const bool redHigh = alphaFormat_ == SDL_PIXELFORMAT_ARGB8888;
+        paint.mod[0] = redHigh ? c.color.b : c.color.r;
+        paint.mod[1] = c.color.g;
+        paint.mod[2] = redHigh ? c.color.r : c.color.b;
+        paint.alpha = c.color.a;
+        paint.blend = c.blend;
+        if (c.quad)
+            soft::drawQuad(c.own->pixels(), c.own->isOpaque(), c.corners, c.texels, c.within, output_, paint);
+        else if (c.flip != SDL_FLIP_NONE || c.dst.w != float(c.src.w) || c.dst.h != float(c.src.h))
+            soft::stretch(c.own->pixels(), c.own->isOpaque(), c.src,
+                          SDL_Rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)}, c.flip, output_, paint);
+        else
+            soft::blit(c.own->pixels(), c.own->spans(), c.own->isOpaque(), c.src, output_, int(c.dst.x), int(c.dst.y),
+                       paint);
+        return;
     }
     if (!c.texture) {
         SDL_SetRenderDrawBlendMode(renderer_, c.blend);

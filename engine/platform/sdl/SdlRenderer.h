@@ -104,9 +104,14 @@ public:
         SDL_RendererFlip flip = SDL_FLIP_NONE;
         SDL_Color color{255, 255, 255, 255};   // modulates the texture
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        // Set: blitted from these pixels straight onto the output surface instead
-        // (stretched first when the sizes differ).
-        SDL_Surface* pixels = nullptr;
+        // Set: drawn from the texture's own pixels straight onto the output surface
+        // instead (SoftRaster.h): a blit at dst's top-left, of src at its size, or with
+        // `quad` the parallelogram `corners` (output pixels, in order around it)
+        // showing `texels` (texel coordinates), sampled inside `within`.
+        SdlTexture* own = nullptr;
+        bool quad = false;
+        SDL_FPoint corners[4]{}, texels[4]{};
+        SDL_Rect within{};
     };
     // What one draw becomes, in the draw's order: triangles (output pixels; indices
     // into the vertices given with them) and copies.
@@ -126,6 +131,8 @@ public:
 
     private:
         bool asCopy(Texture* texture, const int pair[6], BlendMode blend, const SdlRenderer& renderer,
+                    Copy* out) const;
+        bool asQuad(Texture* texture, const int pair[6], BlendMode blend, const SdlRenderer& renderer,
                     Copy* out) const;
         void flushTriangles(SDL_Texture* texture, SDL_BlendMode blend, Sink& sink);
         std::vector<SDL_Vertex> vertices_;
@@ -157,14 +164,13 @@ private:
     SDL_Surface* output_;   // drawn on straight by the blits from pixels
     // The layouts textures are kept in (software renderer; unknown: SDL's choice).
     Uint32 alphaFormat_ = SDL_PIXELFORMAT_UNKNOWN, opaqueFormat_ = SDL_PIXELFORMAT_UNKNOWN;
-    SDL_Surface* stretched_ = nullptr;   // where scaled blits are stretched first
     SDL_Texture* target_ = nullptr;
     bool ttfOpen_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;   // nullptr: failed, logged
     std::map<std::string, std::vector<char>> fontFiles_;      // read once; the fonts read from them
     std::unordered_set<SdlTexture*> live_;
     std::unordered_set<SdlTexture*> pending_;   // made ahead of their pictures (prefetched)
-    std::vector<SdlTexture*> cold_;   // kept pixels whose runs are not encoded yet, oldest first
+    std::vector<SdlTexture*> cold_;   // kept pixels whose spans are not made yet, oldest first
 
     Mapping mapping_;   // of the current frame
     Router router_;

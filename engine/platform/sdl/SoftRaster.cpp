@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace eng::soft {
 
 namespace {
@@ -48,7 +52,7 @@ inline void put(std::uint32_t* d, std::uint32_t s, const Paint& p) {
     const std::uint32_t w = a + (a >> 7), v = 256 - w;
     const std::uint32_t c02 = (((s & 0xFF00FF) * w + (t & 0xFF00FF) * v) >> 8) & 0xFF00FF;
     const std::uint32_t c1 = (((s & 0x00FF00) * w + (t & 0x00FF00) * v) >> 8) & 0x00FF00;
-    const std::uint32_t da = a + mul255(t >> kAlphaShift, 255 - a);
+    const std::uint32_t da = (255 * w + (t >> kAlphaShift) * v) >> 8;   // srcA + dstA * (1 - srcA)
     *d = c02 | c1 | da << kAlphaShift;
 }
 
@@ -56,6 +60,42 @@ template <Mode M, bool Plain, bool Opaque>
 void row(std::uint32_t* d, const std::uint32_t* s, int n, const Paint& p) {
     for (int i = 0; i < n; ++i) put<M, Plain, Opaque>(d + i, s[i], p);
 }
+
+#ifdef __SSE2__
+// The plain blend four pixels at a time, to the same values as put().
+template <>
+void row<kBlend, true, false>(std::uint32_t* d, const std::uint32_t* s, int n, const Paint& p) {
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i k256 = _mm_set1_epi16(256);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i a = _mm_srli_epi32(src, 24);
+        const __m128i none = _mm_cmpeq_epi32(a, zero), full = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(none) == 0xFFFF) continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
+            _mm_storeu_si128(at, _mm_or_si128(src, alphaBits));
+            continue;
+        }
+        const __m128i dst = _mm_loadu_si128(at);
+        // weights 0..256 in every 16-bit lane of their pixel; the source's alpha lane as
+        // 255 makes the alpha lane srcA + dstA * (1 - srcA)
+        const __m128i w32 = _mm_add_epi32(a, _mm_srli_epi32(a, 7));
+        const __m128i w2 = _mm_or_si128(w32, _mm_slli_epi32(w32, 16));
+        const __m128i wLo = _mm_unpacklo_epi32(w2, w2), wHi = _mm_unpackhi_epi32(w2, w2);
+        const __m128i s1 = _mm_or_si128(src, alphaBits);
+        const __m128i sLo = _mm_unpacklo_epi8(s1, zero), sHi = _mm_unpackhi_epi8(s1, zero);
+        const __m128i dLo = _mm_unpacklo_epi8(dst, zero), dHi = _mm_unpackhi_epi8(dst, zero);
+        const __m128i rLo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sLo, wLo), _mm_mullo_epi16(dLo, _mm_sub_epi16(k256, wLo))), 8);
+        const __m128i rHi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sHi, wHi), _mm_mullo_epi16(dHi, _mm_sub_epi16(k256, wHi))), 8);
+        _mm_storeu_si128(at, _mm_packus_epi16(rLo, rHi));
+    }
+    for (; i < n; ++i) put<kBlend, true, false>(d + i, s[i], p);
+}
+#endif
 
 using RowFn = void (*)(std::uint32_t*, const std::uint32_t*, int, const Paint&);
 
@@ -134,7 +174,8 @@ Spans::Spans(const SDL_Surface* picture) {
                 opaque = opaque && (p[x] >> kAlphaShift) == 255;
                 ++x;
             }
-            runs_.push_back(Run{std::uint16_t(start), std::uint16_t(x), opaque});
+            runs_.push_back(Run{std::uint16_t(start), std::uint16_t(x), opaque, std::uint32_t(texels_.size())});
+            texels_.insert(texels_.end(), p + start, p + x);
         }
     }
     rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
@@ -174,10 +215,11 @@ void blit(const SDL_Surface* picture, const Spans* spans, bool opaque, const SDL
         for (const Spans::Run* r = spans->begin(sy); r != spans->end(sy); ++r) {
             const int a = std::max<int>(r->x0, sx0), b = std::min<int>(r->x1, sx1);
             if (a >= b) continue;
+            const std::uint32_t* texels = spans->texels() + r->packed + (a - r->x0);
             if (r->opaque && copyOpaque)
-                std::memcpy(out + a, in + a, std::size_t(b - a) * 4);
+                std::memcpy(out + a, texels, std::size_t(b - a) * 4);
             else
-                any(out + a, in + a, b - a, paint);
+                any(out + a, texels, b - a, paint);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -31,8 +32,11 @@ public:
         path_ = path;
         opaque_ = opaque;
         owner_->live_.insert(this);
-        if (pixels_) owner_->cold_.push_back(this);
+        if (pixels_ && !opaque_) owner_->cold_.push_back(this);
     }
+    // Names the texture and its pixels for the frame reuse: no two textures, nor one
+    // before and after it gets its pixels, share a number.
+    std::uint64_t serial() const { return serial_; }
     ~SdlTexture() override {
         if (!owner_) return;
         if (owner_->batchTexture_ == handle_) owner_->flush();
@@ -51,7 +55,8 @@ public:
         handle_ = texture;
         opaque_ = opaque;
         pixels_ = pixels;
-        if (pixels_) owner_->cold_.push_back(this);
+        serial_ = nextSerial();
+        if (pixels_ && !opaque_) owner_->cold_.push_back(this);
     }
 
     SDL_Surface* pixels() const { return pixels_; }   // nullptr: none kept
@@ -72,7 +77,12 @@ private:
         pixels_ = nullptr;
         spans_.reset();
     }
+    static std::uint64_t nextSerial() {
+        static std::uint64_t last = 0;   // main thread only, as every texture
+        return ++last;
+    }
     SdlRenderer* owner_;
+    std::uint64_t serial_ = nextSerial();
     SDL_Surface* pixels_;                   // the picture in the output's layout (drawing on a surface)
     std::unique_ptr<soft::Spans> spans_;   // where it is not transparent
 };
@@ -221,6 +231,7 @@ SdlRenderer::~SdlRenderer() {
     for (SdlTexture* t : live_) t->detach();
     live_.clear();
     if (target_) SDL_DestroyTexture(target_);
+    SDL_FreeSurface(keptPicture_);
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     if (ttfOpen_) TTF_Quit();
@@ -426,6 +437,13 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     outputH_ = h;
     covered_.clear();
     clearPending_ = true;
+
+    reusedLastFrame_ = 0;
+    frame_.clear();
+    frameTextures_.clear();
+    frameKey_ = FrameKey{clearColor, w, h, mapping_};
+    if (!(frameKey_ == keptKey_)) keptValid_ = false;
+    matching_ = reusing() && keptValid_ && kept_.size() > 0;
     if (!software_) settleClear(nullptr);
 }
 
@@ -511,8 +529,84 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             }
         }
     }
+    if (!reusing()) {
+        route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend);
+        return;
+    }
+    auto* own = dynamic_cast<SdlTexture*>(texture);
+    frame_.add(own ? own->serial() : texture ? ~std::uint64_t(0) : 0, blend, vertices, vertexCount,
+               indexed ? indices : nullptr, count);
+    frameTextures_.push_back(texture);
+    const std::size_t n = frame_.size();
+    if (texture && !own) keptValid_ = false;   // not one of ours: no number names it
+    if (matching_) {
+        if (keptValid_ && n <= kept_.size() && frame_.same(n - 1, kept_, n - 1)) {
+            if (n == kept_.size()) putBackPicture();
+            return;
+        }
+        // the frame has left the kept picture: what was put off is drawn now
+        matching_ = false;
+        keptValid_ = false;
+        drawLogged(0, n - 1);
+    }
+    route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend);
+    if (keepAt_ == n) keepPicture();
+}
+
+void SdlRenderer::route(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                        BlendMode blend) {
     Batcher batcher(*this);
-    router_.route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend, *this, batcher);
+    router_.route(texture, vertices, vertexCount, indices, indexCount, blend, *this, batcher);
+}
+
+void SdlRenderer::setFrameReuse(bool on) {
+    reuse_ = on;
+    keptValid_ = false;
+    matching_ = false;
+    keepAt_ = 0;
+    last_.clear();
+}
+
+void SdlRenderer::drawLogged(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        route(frameTextures_[i], frame_.vertices(i), frame_.vertexCount(i), frame_.indices(i), frame_.indexCount(i),
+              frame_.blend(i));
+}
+
+// The picture of the frame so far, for any later frame whose draws begin as this one's.
+void SdlRenderer::keepPicture() {
+    keepAt_ = 0;
+    flush();
+    settleClear(nullptr);   // the clear is part of the picture
+    SDL_RenderFlush(renderer_);
+    if (!keptPicture_ || keptPicture_->w != output_->w || keptPicture_->h != output_->h) {
+        SDL_FreeSurface(keptPicture_);
+        keptPicture_ = SDL_CreateRGBSurfaceWithFormat(0, output_->w, output_->h, 32, output_->format->format);
+        if (!keptPicture_) {
+            keptValid_ = false;
+            return;
+        }
+    }
+    const std::size_t rowBytes = std::size_t(output_->w) * 4;
+    for (int y = 0; y < output_->h; ++y)
+        std::memcpy(static_cast<Uint8*>(keptPicture_->pixels) + std::ptrdiff_t(y) * keptPicture_->pitch,
+                    static_cast<const Uint8*>(output_->pixels) + std::ptrdiff_t(y) * output_->pitch, rowBytes);
+    kept_.assignPrefix(frame_, frame_.size());
+    keptKey_ = frameKey_;
+    keptValid_ = true;
+}
+
+void SdlRenderer::putBackPicture() {
+    matching_ = false;
+    SDL_RenderFlush(renderer_);
+    const std::size_t rowBytes = std::size_t(output_->w) * 4;
+    for (int y = 0; y < output_->h; ++y)
+        std::memcpy(static_cast<Uint8*>(output_->pixels) + std::ptrdiff_t(y) * output_->pitch,
+                    static_cast<const Uint8*>(keptPicture_->pixels) + std::ptrdiff_t(y) * keptPicture_->pitch,
+                    rowBytes);
+    clearPending_ = false;
+    covered_.clear();
+    reusedLastFrame_ = int(kept_.size());
 }
 
 namespace {
@@ -763,17 +857,22 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
     flushTriangles(handle, triangleBlend, sink);
 }
 
+soft::Paint SdlRenderer::paintFor(SDL_Color color, SDL_BlendMode blend) const {
+    soft::Paint paint;
+    // the surface's channels from bit 0 up: blue, green, red (ARGB8888) or red, green, blue
+    const bool redHigh = alphaFormat_ == SDL_PIXELFORMAT_ARGB8888;
+    paint.mod[0] = redHigh ? color.b : color.r;
+    paint.mod[1] = color.g;
+    paint.mod[2] = redHigh ? color.r : color.b;
+    paint.alpha = color.a;
+    paint.blend = blend;
+    return paint;
+}
+
 void SdlRenderer::issue(const Copy& c) {
     if (c.own && output_) {
         SDL_RenderFlush(renderer_);   // what is queued lies under this
-        soft::Paint paint;
-        // the surface's channels from bit 0 up: blue, green, red (ARGB8888) or red, green, blue
-        const bool redHigh = alphaFormat_ == SDL_PIXELFORMAT_ARGB8888;
-        paint.mod[0] = redHigh ? c.color.b : c.color.r;
-        paint.mod[1] = c.color.g;
-        paint.mod[2] = redHigh ? c.color.r : c.color.b;
-        paint.alpha = c.color.a;
-        paint.blend = c.blend;
+        const soft::Paint paint = paintFor(c.color, c.blend);
         if (c.quad)
             soft::drawQuad(c.own->pixels(), c.own->isOpaque(), c.corners, c.texels, c.within, output_, paint);
         else if (c.flip != SDL_FLIP_NONE || c.dst.w != float(c.src.w) || c.dst.h != float(c.src.h))
@@ -782,6 +881,13 @@ void SdlRenderer::issue(const Copy& c) {
         else
             soft::blit(c.own->pixels(), c.own->spans(), c.own->isOpaque(), c.src, output_, int(c.dst.x), int(c.dst.y),
                        paint);
+        return;
+    }
+    if (!c.texture && output_ && c.blend != SDL_BLENDMODE_NONE) {
+        // SDL's blended fill costs about as much as a blended picture of its size
+        SDL_RenderFlush(renderer_);
+        soft::Paint paint = paintFor(c.color, c.blend);
+        soft::fill(SDL_Rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)}, output_, paint);
         return;
     }
     if (!c.texture) {
@@ -821,6 +927,20 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::endFrame() {
+    if (matching_) {   // a frame that ended inside the kept picture's draws: drawn after all
+        matching_ = false;
+        drawLogged(0, frame_.size());
+    }
+    if (reusing()) {
+        // A stretch of draws from the start that this frame and the last share is kept
+        // by the next frame that has it too, when it covers enough to be worth more than
+        // putting a picture back (two screens: the run's backdrop layers and more).
+        const std::size_t common = frame_.commonPrefix(last_);
+        const Size design = Director::getInstance().getVisibleSize();
+        const double worth = 2.0 * double(design.width) * double(design.height);
+        keepAt_ = common > 0 && (!keptValid_ || common > kept_.size()) && frame_.area(common) >= worth ? common : 0;
+        std::swap(last_, frame_);
+    }
     flush();
     settleClear(nullptr);
     batchTexture_ = nullptr;

@@ -45,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/sdl/DrawLog.h"
 #include "engine/render/Renderer.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -52,6 +53,9 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 class SdlTexture;
+namespace soft {
+struct Paint;
+}
 
 class SdlRenderer : public Renderer {
 public:
@@ -86,6 +90,10 @@ public:
     SDL_Renderer* getSdlRenderer() const { return renderer_; }
     bool isSoftware() const { return software_; }
     int getSdlCallsLastFrame() const { return callsLastFrame_; }   // geometry calls and copies
+    // Drawing on a surface: a stretch of draws from the frame's start that stays the same
+    // from frame to frame is drawn once and its picture put back (on by default).
+    void setFrameReuse(bool on);
+    int getReusedDrawsLastFrame() const { return reusedLastFrame_; }   // draws the kept picture stood for
 
     // Design units to output pixels: x * sx, (designHeight - y) * sy.
     struct Mapping {
@@ -147,6 +155,14 @@ private:
     friend class SdlTexture;
     class Batcher;
     class Prefetcher;
+    void route(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+               BlendMode blend);
+    // frame reuse
+    bool reusing() const { return reuse_ && output_ != nullptr; }
+    void drawLogged(std::size_t from, std::size_t to);   // this frame's draws [from, to), not drawn yet
+    void keepPicture();                                  // of what is drawn so far, for the draws so far
+    void putBackPicture();
+    soft::Paint paintFor(SDL_Color color, SDL_BlendMode blend) const;   // for the surface's layout
     void flush();
     // Clears what the opaque copies at the frame's start left uncovered, unless `next`
     // (the coming copy) is one more of them.
@@ -189,6 +205,27 @@ private:
     std::vector<int> indices_;
     int calls_ = 0, callsLastFrame_ = 0;
     bool badIndicesLogged_ = false;
+
+    // Frame reuse. The frame's key: what beyond the draws decides its pixels.
+    struct FrameKey {
+        Color4B clear;
+        int w = 0, h = 0;
+        Mapping mapping;
+        bool operator==(const FrameKey& o) const {
+            return clear.r == o.clear.r && clear.g == o.clear.g && clear.b == o.clear.b && clear.a == o.clear.a &&
+                   w == o.w && h == o.h && mapping.sx == o.mapping.sx && mapping.sy == o.mapping.sy &&
+                   mapping.designHeight == o.mapping.designHeight;
+        }
+    };
+    bool reuse_ = true;
+    DrawLog frame_, last_, kept_;          // this frame's draws, the last frame's, those the kept picture holds
+    std::vector<Texture*> frameTextures_;  // this frame's, for draws put off
+    FrameKey frameKey_, keptKey_;
+    SDL_Surface* keptPicture_ = nullptr;
+    bool keptValid_ = false;
+    bool matching_ = false;     // this frame's draws so far are the kept picture's: put off
+    std::size_t keepAt_ = 0;    // keep the picture after this many draws of this frame (0: don't)
+    int reusedLastFrame_ = 0;
 };
 
 }  // namespace eng

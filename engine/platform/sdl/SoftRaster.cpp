@@ -224,6 +224,57 @@ void blit(const SDL_Surface* picture, const Spans* spans, bool opaque, const SDL
     }
 }
 
+void fill(const SDL_Rect& to, SDL_Surface* dst, const Paint& paint) {
+    SDL_Rect clip{}, area{};
+    SDL_GetClipRect(dst, &clip);
+    if (!SDL_IntersectRect(&to, &clip, &area)) return;
+    const std::uint32_t colour = std::uint32_t(paint.mod[0]) | std::uint32_t(paint.mod[1]) << 8 |
+                                 std::uint32_t(paint.mod[2]) << 16 | 0xFF000000u;
+    const std::uint32_t a = paint.alpha;
+    if (paint.blend == SDL_BLENDMODE_NONE || (paint.blend == SDL_BLENDMODE_BLEND && a == 255)) {
+        const std::uint32_t value = (colour & 0xFFFFFF) | a << kAlphaShift;
+        for (int y = area.y; y < area.y + area.h; ++y) std::fill_n(pixelRow(dst, y) + area.x, area.w, value);
+        return;
+    }
+    if (a == 0) return;
+    if (paint.blend == SDL_BLENDMODE_ADD) {
+        Paint plain;
+        plain.blend = SDL_BLENDMODE_ADD;
+        const std::uint32_t texel = colour & (0xFFFFFF | a << kAlphaShift);
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            std::uint32_t* out = pixelRow(dst, y) + area.x;
+            for (int i = 0; i < area.w; ++i) put<kAdd, true, false>(out + i, texel, plain);
+        }
+        return;
+    }
+    // blend: dst * (256 - w) + colour * w, the colour's share made once
+    const std::uint32_t w = a + (a >> 7), v = 256 - w;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero), _mm_set1_epi16(short(w)));
+    const __m128i keep = _mm_set1_epi16(short(v));
+#endif
+    const std::uint32_t share02 = (colour & 0xFF00FF) * w, share1 = (colour & 0x00FF00) * w, shareA = 255 * w;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        std::uint32_t* out = pixelRow(dst, y) + area.x;
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 4 <= area.w; i += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(out + i);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), share), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), share), 8);
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < area.w; ++i) {
+            const std::uint32_t t = out[i];
+            out[i] = (((t & 0xFF00FF) * v + share02) >> 8 & 0xFF00FF) | (((t & 0x00FF00) * v + share1) >> 8 & 0x00FF00) |
+                     (((t >> kAlphaShift) * v + shareA) >> 8) << kAlphaShift;
+        }
+    }
+}
+
 void stretch(const SDL_Surface* picture, bool opaque, const SDL_Rect& src, const SDL_Rect& to, SDL_RendererFlip flip,
              SDL_Surface* dst, const Paint& paint) {
     if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) return;

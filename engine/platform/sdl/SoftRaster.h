@@ -59,6 +59,10 @@ struct Paint {
 void blit(const SDL_Surface* picture, const Spans* spans, bool opaque, const SDL_Rect& src, SDL_Surface* dst,
           int x, int y, const Paint& paint);
 
+// The rectangle `to` of `dst` (clipped to its clip rectangle) filled with the colour
+// (c0, c1, c2 in the surface's order, as Paint's modulation) at `paint.alpha`, blended.
+void fill(const SDL_Rect& to, SDL_Surface* dst, const Paint& paint);
+
 // The picture's texels `src` stretched onto the rectangle `to` of `dst` (clipped to
 // its clip rectangle), mirrored as `flip` says: destination pixel i of a row shows
 // texel src.x + (step / 2 + i * step) >> 16, step = (src.w << 16) / to.w (SDL's own

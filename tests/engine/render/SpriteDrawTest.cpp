@@ -311,6 +311,34 @@ TEST_F(RenderTest, AdditiveBlendingAddsAndNormalBlendingCovers) {
     }
 }
 
+// A colour layer with alpha over a picture (the darkening behind a dialog) blends; at
+// full alpha it covers; at 0 it leaves the picture.
+TEST_F(RenderTest, ColourLayersBlendOverWhatIsUnderThem) {
+    writePng("blue.png", 200, 200, {{0, 0, 200, 200, kBlue}});
+    struct Case {
+        Color4B fill;
+        Color4B expected;
+    };
+    const Case cases[] = {
+        {{255, 40, 0, 128}, {128, 20, 127, 255}},
+        {{0, 0, 0, 64}, {0, 0, 191, 255}},
+        {{255, 40, 0, 255}, {255, 40, 0, 255}},
+        {{255, 40, 0, 0}, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << int(c.fill.a));
+        eng::Scene* scene = runScene();
+        Sprite* under = Sprite::create("blue.png");
+        under->setPosition(200, 200);
+        scene->addChild(under);
+        eng::LayerColor* layer = eng::LayerColor::create(c.fill, 100, 100);
+        layer->setPosition(150, 150);
+        scene->addChild(layer);
+        EXPECT_TRUE(near(at(200, 200), c.expected));
+        EXPECT_TRUE(near(pixel(120, 120), kBlue));   // beside the layer
+    }
+}
+
 // A picture with opaque, half-transparent and transparent parts over a blue ground,
 // drawn frame after frame: the software renderer blits it whole at first and skips its
 // transparent spans once they are made (between frames), stretches it when scaled,

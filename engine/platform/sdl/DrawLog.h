@@ -27,6 +27,7 @@ public:
     // The area the first `count` draws cover, as the sum of their bounding boxes (design units).
     double area(std::size_t count) const;
 
+    std::uint64_t texture(std::size_t i) const { return entries_[i].texture; }
     BlendMode blend(std::size_t i) const { return entries_[i].blend; }
     const Vertex* vertices(std::size_t i) const;
     int vertexCount(std::size_t i) const { return entries_[i].vertexCount; }

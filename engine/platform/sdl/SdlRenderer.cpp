@@ -567,6 +567,21 @@ void SdlRenderer::setFrameReuse(bool on) {
     last_.clear();
 }
 
+Texture* SdlRenderer::findTexture(std::uint64_t number) const {
+    for (SdlTexture* t : live_)
+        if (t->serial() == number) return t;
+    return nullptr;
+}
+
+bool SdlRenderer::savePicture(Texture* texture, const std::string& path, std::string* error) const {
+    auto* own = dynamic_cast<SdlTexture*>(texture);
+    if (!own || !own->pixels()) {
+        *error = "no pixels kept for this texture";
+        return false;
+    }
+    return png::save(own->pixels(), path, error);
+}
+
 void SdlRenderer::drawLogged(std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
         route(frameTextures_[i], frame_.vertices(i), frame_.vertexCount(i), frame_.indices(i), frame_.indexCount(i),

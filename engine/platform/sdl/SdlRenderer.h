@@ -94,6 +94,14 @@ public:
     // from frame to frame is drawn once and its picture put back (on by default).
     void setFrameReuse(bool on);
     int getReusedDrawsLastFrame() const { return reusedLastFrame_; }   // draws the kept picture stood for
+    // The last frame's draws as drawTriangles took them (drawing on a surface with the
+    // reuse on; else empty): what a frame capture writes down. Their textures are named
+    // by number (DrawLog::texture); findTexture gives the one still alive, or nullptr.
+    const DrawLog& getLastFrameDraws() const { return last_; }
+    Texture* findTexture(std::uint64_t number) const;
+    // A texture's pixels as a PNG file (a text, for a frame capture); false and `error`
+    // when it has none kept or the file can't be written.
+    bool savePicture(Texture* texture, const std::string& path, std::string* error) const;
 
     // Design units to output pixels: x * sx, (designHeight - y) * sy.
     struct Mapping {

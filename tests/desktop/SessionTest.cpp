@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+#include <algorithm>
+#include <set>
+#include <map>
 
 namespace {
 
@@ -111,7 +115,8 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
     };
     ASSERT_EQ(run("skipped", ""), 0) << err;
     EXPECT_EQ(out.find("frame stats"), std::string::npos);
-    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt")), 0) << err;
+    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt") + " --capture-frames " + path("frames.capture")), 0)
+        << err;
 
     for (const char* shot : {"menu", "end"}) {
         const std::string skipped = readFile(path(std::string(shot) + "-skipped.png"));
@@ -136,6 +141,51 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
     }
     EXPECT_EQ(lines, 262);
     EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
+
+    // The capture: the median frame and the slowest 1 % (3 of 262) by the times the stats
+    // file gives, each item's texture declared before it.
+    std::map<unsigned long, unsigned long> drawOf;
+    std::istringstream again(readFile(path("stats.txt")));
+    std::getline(again, line);
+    while (std::getline(again, line)) {
+        std::sscanf(line.c_str(), "%lu %lu %lu", &frame, &updateUs, &drawUs);
+        drawOf[frame] = drawUs;
+    }
+    std::istringstream capture(readFile(path("frames.capture")));
+    ASSERT_TRUE(std::getline(capture, line));
+    EXPECT_EQ(line, "purrdash-capture 1");
+    std::set<int> declared;
+    std::vector<unsigned long> top;
+    int medians = 0, quads = 0;
+    while (std::getline(capture, line)) {
+        std::istringstream words(line);
+        std::string verb, set;
+        int id = 0;
+        words >> verb;
+        if (verb == "texture") {
+            words >> id;
+            declared.insert(id);
+        } else if (verb == "frame") {
+            words >> frame >> drawUs >> set;
+            EXPECT_EQ(drawUs, drawOf[frame]) << line;
+            if (set == "top") top.push_back(frame);
+            medians += set == "median";
+        } else if (verb == "quad" || verb == "tris") {
+            words >> id;
+            ++quads;
+            if (id != 0) {
+                EXPECT_TRUE(declared.count(id)) << line;
+            }
+        }
+    }
+    EXPECT_EQ(medians, 1);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_GT(quads, 3);
+    for (unsigned long slow : top)
+        for (const auto& [f, us] : drawOf)
+            if (std::find(top.begin(), top.end(), f) == top.end()) {
+                EXPECT_GE(drawOf[slow], us) << "frame " << f;
+            }
     EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms; 0 caught up (" + path("stats.txt") + ")\n"), std::string::npos)
         << out;
 }

@@ -136,6 +136,7 @@ struct PictureKind {
     const char* file;     // "" for the clear alone
     float scale;
     std::uint8_t opacity;
+    float rotation = 0;   // degrees
 };
 
 const PictureKind kPictureKinds[] = {
@@ -147,6 +148,9 @@ const PictureKind kPictureKinds[] = {
     {"panel_scaled_up", "card_pause.png", 1.1f, 255},    // ... growing in
     {"panel_scaled_down", "card_pause.png", 0.9f, 255},
     {"panel_faded", "card_pause.png", 1, 200},           // ... fading
+    {"panel_turned", "card_pause.png", 1, 255, 10},      // ... turned (the affine rasteriser)
+    {"fullscreen_alpha_turned", "m1_bk2.png", 1, 255, 0.5f},
+    {"darkening", "", 1, 128},                           // a dialog's half-black fill over the screen
 };
 
 void BM_RenderPicture(benchmark::State& state, const PictureKind& kind) {
@@ -156,6 +160,9 @@ void BM_RenderPicture(benchmark::State& state, const PictureKind& kind) {
         eng::Sprite* s = place(stage.scene(), eng::Sprite::create(kind.file), {270, 480}, {0.5f, 0.5f}, 0);
         s->setScale(kind.scale);
         s->setOpacity(kind.opacity);
+        s->setRotation(kind.rotation);
+    } else if (kind.opacity < 255) {
+        stage.scene()->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 0, kind.opacity}));
     }
     stage.step();
     for (auto _ : state) stage.draw();

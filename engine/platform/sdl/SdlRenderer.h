@@ -1,35 +1,53 @@
 // The one Renderer: SDL_Renderer. The window draws through an accelerated renderer,
-// the headless platform (and a window without a GPU) through SDL's software renderer
-// on an offscreen surface.
+// the headless platform (and a window without a GPU) through SDL's software renderer;
+// the headless one draws on an offscreen surface of its own.
 //
 // Design units map onto the output with independent x and y scales (stretch to
 // fill), y flipped.
 //
-// Accelerated: every draw is SDL_RenderGeometry (rotation, per-vertex colour and
-// alpha); consecutive draws with the same texture and blending are sent as one call.
+// Accelerated (the window, SDL's "opengl" renderer and the like): every draw is
+// SDL_RenderGeometry (rotation, per-vertex colour and alpha); consecutive draws with
+// the same texture and blending are sent as one call. None of what follows applies.
 //
-// Software: SDL's software renderer fills triangles many times slower than it copies
-// rectangles, and its blitters are fast only for some pixel layouts and kinds of copy
-// (bench/bench_render.cpp measures each kind of picture). So on it:
-//  - a texture is kept in the layout of the surface drawn on (the layout its fast
-//    blitters want), with alpha, or without for a picture that has no alpha channel;
-//  - an upright rectangle of one colour is a copy of a rectangle of whole texels
-//    (SDL_RenderCopyF; mirrored, SDL_RenderCopyExF with a flip) or a fill; one drawn at
-//    its source's size is put on whole pixels, so that it is a straight blit and not a
-//    scaled one (objects that scroll stand at fractions of a pixel);
-//  - an opaque picture at full opacity, and an opaque fill, are copied without
-//    blending; the frame's clear waits for its first draws and skips the rows that
-//    opaque full-width copies at its start cover (its backdrops);
-//  - drawing on a surface of its own (headless), a picture with alpha copied as it is
-//    (not mirrored, tinted or faded) is blitted straight onto that surface from a copy
-//    of its pixels: run-length encoded (SDL skips the transparent runs and copies
-//    the opaque ones; the runs are encoded between frames, one picture a frame), or,
-//    when scaled, stretched first (SDL's scaled blending blit is many times slower
-//    than a stretch and a blend);
-//  - everything else is triangles (SDL_RenderGeometry), and a rectangle whose picture
-//    is turned a quarter (a frame stored turned in its sheet, a sprite turned 90°) four
-//    triangles around its centre: a copy can't turn it, and the software renderer's
-//    rotated copies blend wrongly.
+// Software. SDL's software renderer fills triangles at 20 to 30 ns a pixel, blends
+// short runs of a run-length encoded picture at several ns a pixel and blends a fill
+// or a tinted copy with its generic blitters; a plain copy of an opaque picture is a
+// row copy (about 0.2 ns a pixel). So on it:
+//  - a texture is kept in the layout of the output (the layout SDL's fast blitters
+//    want), with alpha, or without for a picture that has no alpha channel;
+//  - the frame's clear waits for its first draws and skips the rows that opaque
+//    full-width copies at its start cover (its backdrops);
+//  - an upright opaque picture at its size, not mirrored, at full opacity, and an
+//    opaque fill, are SDL's copies and fills without blending, put on whole pixels;
+//    so is any upright rectangle when there is no surface of our own (a window
+//    without a GPU);
+// and drawing on a surface of its own (headless: every test, every screenshot, CI),
+// from the pixels each texture keeps (SoftRaster.h):
+//  - a picture with alpha, upright at its size, is our blit: its spans of texels that
+//    are not transparent (made once per picture, between frames) are blended four
+//    pixels at a time and the opaque ones copied, the transparent ones skipped (the
+//    run's front backdrop is 84.5 % transparent);
+//  - an upright picture scaled or mirrored is our stretch, with SDL's nearest-texel
+//    steps, put on whole pixels;
+//  - a picture turned at any angle (the cat's skeleton, particles, a frame stored
+//    turned in its sheet), scaled or not, is our affine rasteriser: each pixel whose
+//    centre falls inside the quad takes the texel under that centre, kept inside the
+//    quad's texels (a sheet's neighbour never bleeds in); about 2 to 4 ns a pixel;
+//  - tints, fades and additive blending go with each of those (SDL's blend modes and
+//    its colour and alpha modulation); a blended fill (the darkening behind a dialog)
+//    is our fill;
+//  - a stretch of draws from the frame's start that stays the same, byte for byte,
+//    from one frame to the next (the frozen run under a dialog, with the darkening) is
+//    drawn once: its picture is kept and put back in the frames that begin with the
+//    same draws; the first draw that differs (a texture, a vertex, a colour, the
+//    frame's size or clear colour) draws the frame whole again. It is kept only where
+//    it covers two screens or more, worth more than putting a picture back;
+//  - what is none of these (a quad that is no parallelogram, triangles of other
+//    shapes) is SDL_RenderGeometry; an upright rectangle of it whose picture is turned
+//    a quarter four triangles around its centre, since SDL takes an upright rectangle
+//    for a copy and would show its picture the wrong way round.
+// bench/bench_render.cpp measures each kind of picture, and the frames of a real run
+// against a floor drawn with SDL alone (bench/floor).
 //
 // Pictures are decoded with libpng (PngFile.h) straight into those layouts: on two
 // threads of the renderer's for the pictures asked for ahead (prefetch), which become
@@ -109,8 +127,10 @@ public:
     };
     const Mapping& getMapping() const { return mapping_; }   // of the current frame
 
-    // How draws reach SDL, for this renderer and for the benchmark's floor, which
-    // makes the same calls straight to SDL.
+
+private:
+    friend class SdlTexture;
+    // How draws reach SDL and the output surface.
     //
     // A copy of a rectangle of a texture, or (no texture) a fill of the colour.
     struct Copy {
@@ -158,9 +178,6 @@ public:
     // blending are set for it; a blit from pixels first lets SDL_Renderer draw what it
     // has queued).
     void issue(const Copy& copy);
-
-private:
-    friend class SdlTexture;
     class Batcher;
     class Prefetcher;
     void route(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,

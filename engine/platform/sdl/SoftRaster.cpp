@@ -95,6 +95,39 @@ void row<kBlend, true, false>(std::uint32_t* d, const std::uint32_t* s, int n, c
     }
     for (; i < n; ++i) put<kBlend, true, false>(d + i, s[i], p);
 }
+
+// The blend with modulation (a tint, a fade) four pixels at a time, to the same values
+// as put().
+template <>
+void row<kBlend, false, false>(std::uint32_t* d, const std::uint32_t* s, int n, const Paint& p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod = _mm_set_epi16(short(p.alpha), short(p.mod[2]), short(p.mod[1]), short(p.mod[0]),
+                                      short(p.alpha), short(p.mod[2]), short(p.mod[1]), short(p.mod[0]));
+    const __m128i k128 = _mm_set1_epi16(128), k256 = _mm_set1_epi16(256);
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    auto half = [&](__m128i src16, __m128i dst16) {
+        // src * mod / 255, rounded as mul255
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(src16, mod), k128);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        // each pixel's alpha in all four of its lanes, as a weight of 0..256
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i w = _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLane, t), alpha255);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(src, w), _mm_mullo_epi16(dst16, _mm_sub_epi16(k256, w))), 8);
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(in, 24), zero)) == 0xFFFF) continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        const __m128i dst = _mm_loadu_si128(at);
+        const __m128i lo = half(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(dst, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(dst, zero));
+        _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) put<kBlend, false, false>(d + i, s[i], p);
+}
 #endif
 
 using RowFn = void (*)(std::uint32_t*, const std::uint32_t*, int, const Paint&);
@@ -127,9 +160,16 @@ void sampleRow(const QuadRow& r, const SDL_Surface* picture, const Paint& p) {
     const auto* base = static_cast<const std::uint8_t*>(picture->pixels);
     const int pitch = picture->pitch;
     std::int64_t fu = r.fu, fv = r.fv;
-    for (int x = r.xa; x < r.xb; ++x, fu += r.dfu, fv += r.dfv) {
-        const int tx = std::clamp(int(fu >> 16), r.tx0, r.tx1), ty = std::clamp(int(fv >> 16), r.ty0, r.ty1);
-        put<M, Plain, Opaque>(r.out + x, reinterpret_cast<const std::uint32_t*>(base + std::ptrdiff_t(ty) * pitch)[tx], p);
+    // the texels of a stretch of the row, then blended as a row of a blit
+    constexpr int kChunk = 256;
+    std::uint32_t texels[kChunk];
+    for (int x = r.xa; x < r.xb; x += kChunk) {
+        const int n = std::min(kChunk, r.xb - x);
+        for (int i = 0; i < n; ++i, fu += r.dfu, fv += r.dfv) {
+            const int tx = std::clamp(int(fu >> 16), r.tx0, r.tx1), ty = std::clamp(int(fv >> 16), r.ty0, r.ty1);
+            texels[i] = reinterpret_cast<const std::uint32_t*>(base + std::ptrdiff_t(ty) * pitch)[tx];
+        }
+        row<M, Plain, Opaque>(r.out + x, texels, n, p);
     }
 }
 

@@ -777,18 +777,7 @@ bool SdlRenderer::Router::asQuad(Texture* texture, const int pair[6], BlendMode 
         minV = std::min(minV, double(c.texels[k].y));
         maxV = std::max(maxV, double(c.texels[k].y));
     }
-    const SDL_FPoint* p = c.corners;
-    const float span = std::fabs(p[1].x - p[0].x) + std::fabs(p[1].y - p[0].y) + std::fabs(p[3].x - p[0].x) +
-                       std::fabs(p[3].y - p[0].y);
-    const float tol = 1e-3f * (span + 1);
-    if (std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) > tol || std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) > tol)
-        return false;
-    const SDL_FPoint* t = c.texels;
-    const float tspan = std::fabs(t[1].x - t[0].x) + std::fabs(t[1].y - t[0].y) + std::fabs(t[3].x - t[0].x) +
-                        std::fabs(t[3].y - t[0].y);
-    const float ttol = 1e-3f * (tspan + 1);
-    if (std::fabs(t[0].x + t[2].x - t[1].x - t[3].x) > ttol || std::fabs(t[0].y + t[2].y - t[1].y - t[3].y) > ttol)
-        return false;
+    if (!soft::isParallelogram(c.corners) || !soft::isParallelogram(c.texels)) return false;
     // the texels it shows: a frame of a sheet never samples its neighbours
     const int x0 = int(std::floor(minU + 1e-3)), x1 = int(std::ceil(maxU - 1e-3));
     const int y0 = int(std::floor(minV + 1e-3)), y1 = int(std::ceil(maxV - 1e-3));

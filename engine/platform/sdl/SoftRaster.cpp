@@ -342,19 +342,22 @@ void stretch(const SDL_Surface* picture, bool opaque, const SDL_Rect& src, const
     }
 }
 
+bool isParallelogram(const SDL_FPoint p[4]) {
+    const double size = std::fabs(p[1].x - p[0].x) + std::fabs(p[1].y - p[0].y) + std::fabs(p[3].x - p[0].x) +
+                        std::fabs(p[3].y - p[0].y);
+    const double tol = 1e-3 * (size + 1);
+    return std::fabs(double(p[0].x) + p[2].x - p[1].x - p[3].x) <= tol &&
+           std::fabs(double(p[0].y) + p[2].y - p[1].y - p[3].y) <= tol;
+}
+
 bool drawQuad(const SDL_Surface* picture, bool opaque, const SDL_FPoint p[4], const SDL_FPoint t[4],
               const SDL_Rect& within, SDL_Surface* dst, const Paint& paint) {
     // p = p0 + s * e1 + u * e2 for s, u in [0, 1): e1 along p0 -> p1, e2 along p0 -> p3
     const double e1x = p[1].x - p[0].x, e1y = p[1].y - p[0].y;
     const double e2x = p[3].x - p[0].x, e2y = p[3].y - p[0].y;
-    const double tol = 1e-3 * (std::fabs(e1x) + std::fabs(e1y) + std::fabs(e2x) + std::fabs(e2y) + 1);
-    if (std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) > tol || std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) > tol)
-        return false;
+    if (!isParallelogram(p) || !isParallelogram(t)) return false;
     const double f1x = t[1].x - t[0].x, f1y = t[1].y - t[0].y;
     const double f2x = t[3].x - t[0].x, f2y = t[3].y - t[0].y;
-    const double ttol = 1e-3 * (std::fabs(f1x) + std::fabs(f1y) + std::fabs(f2x) + std::fabs(f2y) + 1);
-    if (std::fabs(t[0].x + t[2].x - t[1].x - t[3].x) > ttol || std::fabs(t[0].y + t[2].y - t[1].y - t[3].y) > ttol)
-        return false;
     const double det = e1x * e2y - e1y * e2x;
     if (std::fabs(det) < 1e-9) return true;   // no area: nothing to draw
     SDL_Rect whole{0, 0, picture->w, picture->h}, texels{};

@@ -70,6 +70,10 @@ void fill(const SDL_Rect& to, SDL_Surface* dst, const Paint& paint);
 void stretch(const SDL_Surface* picture, bool opaque, const SDL_Rect& src, const SDL_Rect& to, SDL_RendererFlip flip,
              SDL_Surface* dst, const Paint& paint);
 
+// Four corners in order around them that make a parallelogram (p0 + p2 = p1 + p3, to
+// a thousandth of their size).
+bool isParallelogram(const SDL_FPoint p[4]);
+
 // A parallelogram of output pixels: corners p[0..3] in order around it, p[0] + p[2] =
 // p[1] + p[3], showing texel coordinates t[0..3] (texels from the picture's top-left)
 // by the affine map between them. A pixel is drawn when its centre lies inside (edges

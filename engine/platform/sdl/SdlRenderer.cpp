@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -811,6 +812,17 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
                                        {v.color.r, v.color.g, v.color.b, v.color.a},
                                        {v.uv.x, v.uv.y}});
     }
+    // Copies take whole pixels: far-off corners (a picture blown up past the screen) go
+    // to the rasteriser, which clips in floating point; corners that are no numbers (a
+    // node scaled to infinity) to SDL's triangles, which draw nothing of them.
+    auto within = [&](float limit) {
+        return std::all_of(vertices_.begin(), vertices_.end(), [limit](const SDL_Vertex& v) {
+            return std::fabs(v.position.x) < limit && std::fabs(v.position.y) < limit &&
+                   std::fabs(v.tex_coord.x) < 1e3f && std::fabs(v.tex_coord.y) < 1e3f;
+        });
+    };
+    const bool copyable = software && within(1e6f);
+    const bool finite = software && within(std::numeric_limits<float>::max());
     auto uniform = [&](const int at[4]) {
         const SDL_Color& c = vertices_[static_cast<std::size_t>(at[0])].color;
         return std::all_of(at, at + 4, [&](int k) { return sameColor(vertices_[static_cast<std::size_t>(k)].color, c); });
@@ -826,8 +838,8 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
         int pair[6];
         for (int k = 0; k < n; ++k) pair[k] = triangleIndices ? triangleIndices[i + k] : i + k;
         Copy copy;
-        if (n == 6 && software &&
-            (asCopy(texture, pair, blend, renderer, &copy) || asQuad(texture, pair, blend, renderer, &copy))) {
+        if (n == 6 && ((copyable && asCopy(texture, pair, blend, renderer, &copy)) ||
+                       (finite && asQuad(texture, pair, blend, renderer, &copy)))) {
             flushTriangles(handle, triangleBlend, sink);
             if (copy.quad || (copy.dst.w > 0 && copy.dst.h > 0)) sink.copy(copy);   // else it covers no pixel centre
             continue;

@@ -370,9 +370,11 @@ bool drawQuad(const SDL_Surface* picture, bool opaque, const SDL_FPoint p[4], co
     SDL_GetClipRect(dst, &clip);
     const double minY = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), maxY = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
     const double minX = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), maxX = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
-    const int y0 = std::max(clip.y, int(std::floor(minY - 0.5)));
-    const int y1 = std::min(clip.y + clip.h - 1, int(std::ceil(maxY - 0.5)));
-    const int xLo = std::max(clip.x, int(std::floor(minX - 0.5))), xHi = std::min(clip.x + clip.w - 1, int(std::ceil(maxX - 0.5)));
+    // (clamped in floating point: corners may lie far past the surface)
+    const int y0 = int(std::max(double(clip.y), std::floor(minY - 0.5)));
+    const int y1 = int(std::min(double(clip.y + clip.h - 1), std::ceil(maxY - 0.5)));
+    const int xLo = int(std::max(double(clip.x), std::floor(minX - 0.5)));
+    const int xHi = int(std::min(double(clip.x + clip.w - 1), std::ceil(maxX - 0.5)));
     if (y0 > y1 || xLo > xHi) return true;
 
     const SampleFn sample = sampleFor(paint, opaque);

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/actions/Action.h"
@@ -161,6 +162,44 @@ TEST_F(RenderTest, TurnedAndScaledPicturesShowTheTexelUnderEachPixelCentre) {
         }
         EXPECT_GT(inside, 200);
         EXPECT_GT(outside, 1000);
+        scene->removeAllChildren();
+    }
+}
+
+// A transform gone wrong (a scale to infinity, a position that is not a number) draws
+// nothing and no harm, and a picture blown up far past the screen shows what covers
+// the screen: the other sprites of the frame show as they should.
+TEST_F(RenderTest, FarOffAndNonFiniteTransformsLeaveTheRestOfTheFrame) {
+    writePng("red.png", 20, 20, {{0, 0, 20, 20, kRed}});
+    writePng("half.png", 20, 20, {{0, 0, 20, 20, {0, 255, 0, 128}}});
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Color4B halfGreen{0, 128, 0, 255};
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scale, rotation;
+        Color4B elsewhere;   // at a point away from both
+    };
+    const Case cases[] = {
+        {"scaled to infinity", {200, 200}, inf, 0, kBlack},
+        {"at no number", {nan, 200}, 1, 30, kBlack},
+        {"blown up a billion times", {270, 480}, 1e9f, 0, halfGreen},   // its middle texel everywhere
+        {"blown up and turned", {270, 480}, 1e7f, 33, halfGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        Sprite* odd = Sprite::create("half.png");
+        odd->setPosition(c.position);
+        odd->setScale(c.scale);
+        odd->setRotation(c.rotation);
+        scene->addChild(odd);
+        Sprite* fine = Sprite::create("red.png");
+        fine->setPosition(100, 800);
+        scene->addChild(fine, 1);
+        step();
+        EXPECT_TRUE(near(pixel(100, 800), kRed));
+        EXPECT_TRUE(near(pixel(400, 100), c.elsewhere));
         scene->removeAllChildren();
     }
 }

@@ -447,10 +447,12 @@ void BM_RenderCaptured(benchmark::State& state, const char* set) {
 }
 
 [[maybe_unused]] const bool kCapturedRegistered = [] {
-    for (const char* set : {"median", "top"})
+    // a fixed number of rounds over the set: a round of the slowest 1 % is some 360 frames
+    for (auto [set, rounds] : {std::pair<const char*, int>{"median", 400}, {"top", 4}})
         benchmark::RegisterBenchmark((std::string("BM_RenderCaptured/") + set).c_str(), BM_RenderCaptured, set)
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+            ->UseManualTime()
+            ->Iterations(rounds);
     return true;
 }();
 

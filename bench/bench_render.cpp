@@ -17,6 +17,7 @@
 //                           30-widget HUD of "GameLayer.csb" on top.
 //                           With PURR_BENCH_SHOT=FILE it writes its frame there as PNG.
 // BM_RenderBusyFrameStep    the busy run's whole frame: particles, armatures, drawing
+// BM_RenderDialogOverRun    a dialog over the busy run, whole or with the kept picture
 // BM_RenderCaptured/median  frames captured from the real autoplay run (purrdash
 // BM_RenderCaptured/top     --capture-frames; PURR_CAPTURE names the file, by default
 //                           build/perf/frames.capture, which make bench and make perf
@@ -86,6 +87,9 @@ public:
         for (const char* sheet : AssetPaths::kSpriteSheets)
             eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
         eng::ParticleSystem::seed(7);
+        // A frame drawn again and again would be put back whole (see SdlRenderer.h):
+        // these benchmarks measure the drawing; BM_RenderDialogOverRun measures the reuse.
+        renderer().setFrameReuse(false);
         scene_ = eng::Scene::create();
         director.runWithScene(scene_);
         director.step(kFrame);   // the scene is running
@@ -295,6 +299,24 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     state.counters["particles"] = double(run.bursts[0]->getParticleCount() + run.bursts[1]->getParticleCount());
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond);
+
+// A dialog over the busy run (a half-black darkening and the pause card), frame after
+// frame: the run's decorations and particles go on moving under it as in the game, the
+// rest of the run stands still. /whole draws every frame whole, /reused puts back the
+// picture of what stays the same (its counter: the draws the picture stood for).
+void BM_RenderDialogOverRun(benchmark::State& state, bool reuse) {
+    Stage stage(state);
+    if (!stage.ok()) return;
+    BusyRun run(stage);
+    stage.scene()->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 0, 128}), 10);
+    place(stage.scene(), eng::Sprite::create("card_pause.png"), {270, 480}, {0.5f, 0.5f}, 11);
+    stage.renderer().setFrameReuse(reuse);
+    stage.step(3);
+    for (auto _ : state) stage.step();
+    state.counters["reused_draws"] = stage.renderer().getReusedDrawsLastFrame();
+}
+BENCHMARK_CAPTURE(BM_RenderDialogOverRun, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderDialogOverRun, reused, true)->Unit(benchmark::kMillisecond);
 
 // The whole frame at the busiest moment: everything moves, then everything is drawn.
 // The bursts start again every half second (a fruit and an obstacle hit twice a second).

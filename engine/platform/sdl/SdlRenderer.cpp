@@ -86,7 +86,9 @@ private:
     }
     SdlRenderer* owner_;
     std::uint64_t serial_ = nextSerial();
-    SDL_Surface* pixels_;                   // the picture in the output's layout (drawing on a surface)
+    // The picture in the output's layout (drawing on a surface): a view of the texture's
+    // own pixels, or a copy of it where the renderer can't share them.
+    SDL_Surface* pixels_;
     std::unique_ptr<soft::Spans> spans_;   // where it is not transparent
 };
 
@@ -251,20 +253,66 @@ SDL_Surface* SdlRenderer::inLayout(SDL_Surface* surface) const {
     return surface;
 }
 
+namespace {
+
+// Drawing on a surface, the picture lives once, in the texture: a software renderer keeps
+// a texture's pixels in a surface of its own, and a streaming texture hands them out when
+// it is locked. They are the pixels SDL's own copies read, so the blits from pixels read
+// them there too: a view of them (`view`, a surface that does not own its pixels) stays
+// valid while the texture lives. Nullptr when the renderer gives no lasting place for
+// them: a second lock that hands out another buffer would be a scratch copy, not the
+// texture's pixels.
+SDL_Texture* textureSharingPixels(SDL_Renderer* renderer, const SDL_Surface* picture, SDL_Surface** view) {
+    const Uint32 format = picture->format->format;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, picture->w, picture->h);
+    if (!texture) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    const std::size_t rowBytes = std::size_t(picture->w) * 4;
+    for (int y = 0; y < picture->h; ++y)
+        std::memcpy(static_cast<Uint8*>(pixels) + std::ptrdiff_t(y) * pitch,
+                    static_cast<const Uint8*>(picture->pixels) + std::ptrdiff_t(y) * picture->pitch, rowBytes);
+    SDL_UnlockTexture(texture);
+    void* again = nullptr;
+    int againPitch = 0;
+    const bool lasting = SDL_LockTexture(texture, nullptr, &again, &againPitch) == 0 && again == pixels &&
+                         againPitch == pitch;
+    if (again) SDL_UnlockTexture(texture);
+    *view = lasting ? SDL_CreateRGBSurfaceWithFormatFrom(pixels, picture->w, picture->h, 32, pitch, format) : nullptr;
+    if (!*view) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+}  // namespace
+
 // The surface (taken over) as a texture: on the software renderer in the layout it
 // copies fastest, without alpha if the picture has none. Drawing on a surface of its
-// own, a picture with alpha keeps its pixels (`kept`) for the blits straight onto it.
-// False (one log line) if SDL can't make it.
+// own, the texture's pixels are also what the blits straight onto it read (`kept`: a
+// view of them, see textureSharingPixels; where the renderer can't share them, the
+// decoded picture is kept beside the texture). False (one log line) if SDL can't make it.
 bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Texture** texture, bool* opaque,
                               SDL_Surface** kept) {
     *opaque = hasNoAlpha(surface);
     surface = inLayout(surface);
-    *texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    *texture = nullptr;
     *kept = nullptr;
-    if (*texture && output_ && surface->format->format == (*opaque ? opaqueFormat_ : alphaFormat_)) {
-        *kept = surface;
-    } else {
+    const bool drawnFromPixels = output_ && surface->format->format == (*opaque ? opaqueFormat_ : alphaFormat_);
+    if (drawnFromPixels) *texture = textureSharingPixels(renderer_, surface, kept);
+    if (*texture) {
         SDL_FreeSurface(surface);
+    } else {
+        *texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (*texture && drawnFromPixels)
+            *kept = surface;
+        else
+            SDL_FreeSurface(surface);
     }
     if (!*texture) {
         ENG_LOGE("Renderer", "%s could not be made a texture: %s", what, SDL_GetError());

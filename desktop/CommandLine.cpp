@@ -35,6 +35,11 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
   --assets DIR          the packaged assets (default: the assets folder beside the executable)
   --data-dir DIR        where the player's data (settings.db) lives (default: the user's data folder)
   --headless            no window and no audio device; frames run as fast as the machine allows
+  --renderer auto|accelerated|software
+                        how a window draws: the GPU through SDL's accelerated renderer, or our
+                        own software drawing copied to the window (the pixels headless frames
+                        have); auto (default) draws in software where the display's GL is
+                        itself software (Xvfb, an X server without DRI), else accelerated
   --frames N            quit after N frames (without it the game runs until it exits)
   --screenshot FILE     write the last frame as PNG when the game ends
   --clock "YYYY-MM-DD HH:MM:SS"
@@ -106,7 +111,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         static const char* const kValued[] = {
             "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
             "--switch-delay", "--script", "--record", "--frame-stats", "--capture-frames", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
-            "--autoplay-die"};
+            "--autoplay-die", "--renderer"};
         bool isFlag = false, isValued = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
         for (const char* v : kValued) isValued = isValued || name == v;
@@ -213,6 +218,16 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                 return bad("needs tap, auto or none");
             }
             o.hostAnswerGiven = true;
+        } else if (name == "--renderer") {
+            if (value == "auto") {
+                o.renderer = eng::WindowRenderer::Auto;
+            } else if (value == "accelerated") {
+                o.renderer = eng::WindowRenderer::Accelerated;
+            } else if (value == "software") {
+                o.renderer = eng::WindowRenderer::Software;
+            } else {
+                return bad("needs auto, accelerated or software");
+            }
         } else if (name == "--host-ad2") {
             if (value == "revive") {
                 o.host.ad2 = Ad2Answer::Revive;
@@ -230,6 +245,10 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
     }
     if (o.host.silent && delayGiven) {
         *error = "--host-silent and --switch-delay contradict each other: a silent host never answers";
+        return false;
+    }
+    if (o.headless && o.renderer == eng::WindowRenderer::Accelerated) {
+        *error = "--renderer accelerated needs a window: --headless always draws in software";
         return false;
     }
     if (!o.captureFrames.empty() && (o.frameStats.empty() || !o.headless)) {

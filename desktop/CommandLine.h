@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "desktop/DesktopHost.h"
+#include "engine/platform/Platform.h"
 
 struct Options {
     std::string assetsDir;              // "" until defaulted: <executable's folder>/assets
     std::string dataDir;                // "": the user's data folder
     bool headless = false;
+    eng::WindowRenderer renderer = eng::WindowRenderer::Auto;   // --renderer: how a window draws
     unsigned long frames = 0;           // 0: run until the game exits
     std::string screenshot;             // written from the last frame
     std::optional<std::time_t> clock;   // --clock, local time

@@ -220,7 +220,7 @@ int runSession(Options o) {
         // line first ("XDG_RUNTIME_DIR is invalid or not set") when it finds no session.
         noWindow = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     } else {
-        platform = eng::createPlatform({.headless = o.headless}, &noWindow);
+        platform = eng::createPlatform({.headless = o.headless, .renderer = o.renderer}, &noWindow);
     }
     if (!platform) {
         if (o.headless) {

@@ -2,7 +2,8 @@
 # make perf: the game playing itself for ten minutes of game time (36,000 frames)
 # headless, drawing every frame; then a session in a real window under Xvfb with vsync
 # from launch through the loading scene, the menus and ten minutes of runs with deaths,
-# revives, the result dialog and new runs (--autoplay-die); then the headless run's
+# revives, the result dialog and new runs (--autoplay-die), drawn as the window chooses
+# (Xvfb's GL is software: our own drawing, copied to the window); then the headless run's
 # median frame and its slowest 1 %, captured as data, drawn by the engine's renderer
 # against the floor (bench/floor: the same frames drawn straight on SDL_Renderer with
 # SDL alone). Prints a table of the figures (Markdown, as the README shows them), the
@@ -110,15 +111,17 @@ row() {
   echo "| run | frames | wall time | update p50 / p99 / p99.9 / max (ms) | draw p50 / p99 / p99.9 / max (ms) | frames over 16.7 ms | over 700 ms | caught up | peak RSS |"
   echo "|---|---|---|---|---|---|---|---|---|"
   row headless "headless, autoplay, every frame drawn"
-  [ "$window" = 1 ] && row window "window (Xvfb, vsync), autoplay with deaths"
+  [ "$window" = 1 ] && row window "window (Xvfb), autoplay with deaths"
 } >"$out/perf.md"
 
 # The window session beside its targets. The first frame of a run is the frame that
 # builds it (its work says "run=") and the one after it.
 if [ "$window" = 1 ]; then
   read -r _ window_rss <"$out/window.time"
-  warm=$(grep -o 'drawing warmed up in [0-9]* ms' "$out/window.log" | grep -o '[0-9]*' || echo '?')
-  awk -v rss="$window_rss" -v warm="$warm" -v l0="$load_start" -v l1="$load_end" -v loads="$out/window.load" '
+  # The line that names the window's renderer: ours in software where the display's GL is
+  # software itself (Xvfb), else the accelerated one with its warm-up.
+  drawn=$(sed -n 's/^.*Platform: window [0-9]*x[0-9]*, renderer //p' "$out/window.log" | head -1)
+  awk -v rss="$window_rss" -v drawn="${drawn:-?}" -v l0="$load_start" -v l1="$load_end" -v loads="$out/window.load" '
     function ms(us) { return sprintf("%.2f", us / 1000) }
     /^#/ { next }
     {
@@ -141,7 +144,7 @@ if [ "$window" = 1 ]; then
       }
       printf "\nWindow session: %d frames from launch, load average %s at the start, %s at the end", n, l0, l1
       if (m > 0) printf ", %s to %s while it ran", lmin, lmax
-      printf "; the driver warmed up in %s ms before the first frame.\n\n", warm
+      printf "; drawn by the renderer %s.\n\n", drawn
       print "| window figure | measured | target |"
       print "|---|---|---|"
       printf "| frames over 16.7 ms (update + draw) | %d | 0 |\n", over

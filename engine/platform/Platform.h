@@ -19,10 +19,18 @@ namespace eng {
 class Audio;
 class Renderer;
 
+// How a window draws. Accelerated: SDL's GPU renderer (its GL, Direct3D, Metal).
+// Software: our own software drawing on a surface of the window's size, copied to the
+// window, stretched when the window is resized (what headless frames are drawn with,
+// to the same pixels). Auto: software where the GL could only be a software rasteriser
+// itself (SoftwareGl.h: Xvfb, an X server without DRI), accelerated elsewhere.
+enum class WindowRenderer { Auto, Accelerated, Software };
+
 struct PlatformOptions {
     bool headless = false;            // no window: draw into an offscreen surface
     int width = 540, height = 960;    // window (or surface) size in pixels
     std::string title = "Purrdash";   // window title
+    WindowRenderer renderer = WindowRenderer::Auto;   // a window's; headless draws in software
 };
 
 // The most fixed steps the real loop runs for one drawn frame (StepClock): a stall (a

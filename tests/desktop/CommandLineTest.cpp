@@ -38,7 +38,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
                                   "--switch-delay", "2.5", "--script", "in.txt", "--record", "out.txt",
                                   "--host-answer", "none", "--host-ad2", "close", "--host-reward", "7",
                                   "--report-startup", "--frame-stats", "stats.txt", "--store-log", "store.txt",
-                                  "--autoplay-die", "12.5"},
+                                  "--autoplay-die", "12.5", "--renderer", "software"},
                                  &o, &error))
         << error;
     std::time_t expected = 0;
@@ -63,6 +63,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
     EXPECT_EQ(o.storeLog, "store.txt");
     EXPECT_DOUBLE_EQ(o.autoplayDieSeconds, 12.5);
     EXPECT_TRUE(o.autoplay) << "--autoplay-die plays too";
+    EXPECT_EQ(o.renderer, eng::WindowRenderer::Software);
 
     ASSERT_TRUE(parseCommandLine({"--host-silent", "-h"}, &o, &error)) << error;
     EXPECT_TRUE(o.host.silent);
@@ -88,6 +89,8 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--switch-delay nan", "--switch-delay 'nan'"},
         {"--host-answer maybe", "needs tap, auto or none"},
         {"--host-ad2 later", "needs revive or close"},
+        {"--renderer gpu", "--renderer 'gpu': needs auto, accelerated or software"},
+        {"--headless --renderer accelerated", "--renderer accelerated needs a window"},
         {"--host-reward lots", "--host-reward 'lots'"},
         {"--autoplay-die 0", "--autoplay-die '0': needs seconds, more than 0"},
         {"--store-log=", "--store-log '': needs a non-empty value"},

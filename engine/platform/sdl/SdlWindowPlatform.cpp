@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/sdl/PngFile.h"
+#include "engine/platform/sdl/SoftwareGl.h"
 #include "engine/platform/Backends.h"
 #include "engine/scene/Director.h"
 
@@ -145,38 +146,97 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
         *whyNot = SDL_GetError();
         return nullptr;
     }
-    bool accelerated = true;
-    p->sdl_ = SDL_CreateRenderer(p->window_, -1,
-                                 SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!p->sdl_) {
-        ENG_LOGI("Platform", "no accelerated renderer (%s): drawing in software", SDL_GetError());
-        accelerated = false;
-        p->sdl_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+
+    // Which drawing: asked for, or told by the GL the display can give.
+    WindowRenderer use = options.renderer;
+    std::string because = "asked for";
+    if (use == WindowRenderer::Auto) {
+        std::string software;
+        use = glIsSoftwareOnly(p->window_, &software) ? WindowRenderer::Software : WindowRenderer::Accelerated;
+        because = use == WindowRenderer::Software ? "auto: " + software : "auto";
     }
-    if (!p->sdl_) {
-        *whyNot = std::string("no renderer for the window: ") + SDL_GetError();
-        return nullptr;
+    std::string error;
+    bool tried = false;   // the accelerated renderer
+    if (use == WindowRenderer::Accelerated) {
+        tried = true;
+        if (!p->makeAccelerated(&error)) {
+            because = "no accelerated renderer: " + error;
+            use = WindowRenderer::Software;
+        }
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(p->sdl_, &info);
-    p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (use == WindowRenderer::Software && !p->makeSoftware(options.width, options.height, &error)) {
+        if (tried || !p->makeAccelerated(&error)) {
+            *whyNot = "no renderer for the window: " + error;
+            return nullptr;
+        }
+        because = "the window's surface could not be had: " + error;
+        use = WindowRenderer::Accelerated;
+    }
+
     const Uint64 warmStart = SDL_GetPerformanceCounter();
-    if (accelerated) warmUpDriver(p->sdl_);
+    if (use == WindowRenderer::Accelerated) warmUpDriver(p->sdl_);
     const double warmMs =
         double(SDL_GetPerformanceCounter() - warmStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
-    p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, true, accelerated);
     int w = 0, h = 0;
     SDL_GetWindowSize(p->window_, &w, &h);
     p->attach(*p->renderer_, Size(float(w), float(h)));
-    ENG_LOGI("Platform", "window %dx%d, renderer '%s'%s; drawing warmed up in %.0f ms", w, h,
-             info.name ? info.name : "?", p->vsync_ ? ", vsync" : "", warmMs);
+    if (use == WindowRenderer::Software) {
+        ENG_LOGI("Platform", "window %dx%d, renderer software: our own drawing on a %dx%d surface, copied to the window (%s)",
+                 w, h, p->surface_->w, p->surface_->h, because.c_str());
+    } else {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(p->sdl_, &info);
+        ENG_LOGI("Platform", "window %dx%d, renderer accelerated '%s'%s (%s); drawing warmed up in %.0f ms", w, h,
+                 info.name ? info.name : "?", p->vsync_ ? ", vsync" : "", because.c_str(), warmMs);
+    }
     return p;
+}
+
+// SDL's GPU renderer with vsync, drawing into a texture of its own (see SdlRenderer).
+bool SdlWindowPlatform::makeAccelerated(std::string* error) {
+    sdl_ = SDL_CreateRenderer(window_, -1,
+                              SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl_) {
+        *error = SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdl_, &info);
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    renderer_ = std::make_unique<SdlRenderer>(sdl_, true, true);
+    return true;
+}
+
+// Our software drawing on a surface of the window's first size, in the layout headless
+// frames are drawn in (so a frame is the same pixels), each frame copied to the window's
+// surface by present(). There is no vsync: the loop sleeps until a step is due.
+bool SdlWindowPlatform::makeSoftware(int width, int height, std::string* error) {
+    // On X11 the window's surface is an image in memory shared with the server. SDL would
+    // otherwise back it with a texture of a GPU renderer, loading the GL driver after all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !std::strcmp(driver, "x11")) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window_)) {
+        *error = SDL_GetError();
+        return false;
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (surface_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+        *error = SDL_GetError();
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+        return false;
+    }
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    renderer_ = std::make_unique<SdlRenderer>(sdl_, false, false, surface_);
+    return true;
 }
 
 SdlWindowPlatform::~SdlWindowPlatform() {
     detach();
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -185,6 +245,24 @@ Size SdlWindowPlatform::getOutputSize() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     return Size(float(w), float(h));
+}
+
+void SdlWindowPlatform::present() {
+    renderer_->present();
+    if (!surface_) return;
+    // The window's surface is made anew after a resize: asked for each frame.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    int status = -1;
+    if (screen) {
+        status = screen->w == surface_->w && screen->h == surface_->h
+                     ? SDL_BlitSurface(surface_, nullptr, screen, nullptr)
+                     : SDL_BlitScaled(surface_, nullptr, screen, nullptr);
+        if (status == 0) status = SDL_UpdateWindowSurface(window_);
+    }
+    if (status != 0 && !presentFailed_) {
+        ENG_LOGE("Platform", "the frame could not be shown in the window (said once): %s", SDL_GetError());
+        presentFailed_ = true;
+    }
 }
 
 void SdlWindowPlatform::pollEvents() {
@@ -301,12 +379,20 @@ void SdlWindowPlatform::handle(const SDL_Event& e) {
 }
 
 bool SdlWindowPlatform::writeScreenshot(const std::string& path) {
-    SDL_Surface* frame = renderer_->readFrame();
+    // Drawing in software the frame is our surface, written as a headless frame is (an
+    // opaque picture); else it is read back from the renderer.
+    SDL_Surface* frame = nullptr;
+    if (surface_) {
+        SDL_RenderFlush(sdl_);
+        frame = surface_;
+    } else {
+        frame = renderer_->readFrame();
+    }
     if (!frame) return false;
     std::string error;
     const bool ok = png::save(frame, path, &error);
     if (!ok) ENG_LOGE("Platform", "screenshot '%s' could not be written: %s", path.c_str(), error.c_str());
-    SDL_FreeSurface(frame);
+    if (frame != surface_) SDL_FreeSurface(frame);
     return ok;
 }
 

@@ -1,6 +1,9 @@
-// The desktop window on SDL2: a resizable window, an accelerated renderer with vsync
-// (software if there is none), and the window's events turned into engine input and
-// life-cycle changes (see Platform::pollEvents).
+// The desktop window on SDL2: a resizable window, drawn either by an accelerated
+// renderer with vsync or by our own software drawing on a surface of the window's size
+// that each present copies to the window (see WindowRenderer: where the GL is itself a
+// software rasteriser, or when asked, or when there is no accelerated renderer), and the
+// window's events turned into engine input and life-cycle changes (see
+// Platform::pollEvents).
 #pragma once
 
 #include <SDL.h>
@@ -24,10 +27,12 @@ public:
     Renderer& getRenderer() override { return *renderer_; }
     Size getOutputSize() const override;
     void pollEvents() override;
-    void present() override { renderer_->present(); }
+    void present() override;
     Color4B readPixel(int x, int y) override;
 
     SDL_Window* getWindow() const { return window_; }
+    // Drawing with our own software drawing on a surface of its own (else accelerated).
+    bool isDrawingInSoftware() const { return surface_ != nullptr; }
 
 protected:
     void waitForEvents(double seconds) override;
@@ -38,10 +43,14 @@ private:
     void handle(const SDL_Event& e);
     Vec2 toDesign(float windowX, float windowY) const;
     void cancelTouches();
+    bool makeAccelerated(std::string* error);
+    bool makeSoftware(int width, int height, std::string* error);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
+    SDL_Surface* surface_ = nullptr;   // drawing in software: the frame, copied to the window
+    bool presentFailed_ = false;       // said once
     bool videoStarted_ = false;
     bool vsync_ = false;
     bool mouseDown_ = false;

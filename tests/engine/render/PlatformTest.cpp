@@ -11,6 +11,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlWindowPlatform.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/settings/Settings.h"
@@ -198,6 +199,49 @@ TEST_F(WindowTest, AndroidLifeCycleEventsStopAndRestartTheFrames) {
     push(e);
     platform_->pollEvents();
     EXPECT_TRUE(Director::getInstance().hasEnded());
+}
+
+// A window without a GPU renderer (SDL's dummy driver has none) draws with our software
+// drawing on a surface of its first size; each present copies that frame to the window,
+// stretched to the window's size once it is resized, while touches follow the window.
+TEST_F(WindowTest, DrawingInSoftwarePresentsTheFrameStretchedToTheWindow) {
+    auto* window = dynamic_cast<eng::SdlWindowPlatform*>(platform_.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isDrawingInSoftware());
+    clearLog();   // the line that names the window
+    listen();
+    eng::Scene* scene = Director::getInstance().getRunningScene();
+    scene->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}));
+    scene->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 255, 255}, 270, 960));   // the left half
+    auto windowPixel = [&](int x, int y) {
+        SDL_Surface* screen = SDL_GetWindowSurface(window->getWindow());
+        EXPECT_NE(screen, nullptr) << SDL_GetError();
+        eng::Color4B c{0, 0, 0, 0};
+        if (!screen || x >= screen->w || y >= screen->h) return std::string("outside");
+        const auto* row = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch;
+        SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], screen->format, &c.r, &c.g, &c.b, &c.a);
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    const struct {
+        int w, h;   // the window's size
+    } kSizes[] = {{1080, 480}, {540, 960}, {1620, 1440}};
+    for (const auto& size : kSizes) {
+        SDL_SetWindowSize(window->getWindow(), size.w, size.h);
+        platform_->pollEvents();
+        step();
+        platform_->present();
+        EXPECT_EQ(windowPixel(size.w / 4, size.h / 2), "0,0,255") << size.w << "x" << size.h;
+        EXPECT_EQ(windowPixel(size.w / 2 - 1, size.h / 2), "0,0,255") << size.w << "x" << size.h;
+        EXPECT_EQ(windowPixel(size.w / 2 + 1, size.h / 2), "0,0,0") << size.w << "x" << size.h;
+        EXPECT_EQ(platform_->getOutputSize().width, 1080) << "the frame keeps its size";
+        EXPECT_EQ(platform_->getOutputSize().height, 480);
+        // the mouse at the window's centre is the design area's centre
+        push(mouse(SDL_MOUSEBUTTONDOWN, size.w / 2, size.h / 2));
+        push(mouse(SDL_MOUSEBUTTONUP, size.w / 2, size.h / 2));
+        pollAndStep();
+    }
+    EXPECT_EQ(std::count(events_.begin(), events_.end(), "began 0 270,480"), 3) << events_.size();
+    EXPECT_TRUE(logLines().empty()) << logLines().front();
 }
 
 // Every step is the frame interval; a stall reaches the game as kMaxStepsPerFrame of

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Backends.h"
@@ -195,6 +199,15 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
 }
 
 std::unique_ptr<Platform> createPlatform(const PlatformOptions& options, std::string* whyNot) {
+#ifdef __GLIBC__
+    // Large blocks on their own mappings, given back as they are freed. glibc raises its
+    // threshold to the size of each large block freed, and every later block up to that
+    // size then comes from a heap that keeps it when it is freed: the pictures decoded on
+    // the renderer's threads and freed once they are textures, a GL driver's compile
+    // buffers. A fixed threshold took 15 MB off the window's peak (with Mesa's GL) and
+    // 8 MB off ten minutes of headless play.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     if (!options.headless) {
         std::string why;
         if (auto window = createWindowPlatform(options, &why)) return window;

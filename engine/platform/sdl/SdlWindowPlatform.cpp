@@ -7,9 +7,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "engine/base/Log.h"
 #include "engine/platform/sdl/PngFile.h"
@@ -106,14 +103,6 @@ void warmUpDriver(SDL_Renderer* sdl) {
 
 std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptions& options,
                                                              std::string* whyNot) {
-#ifdef __GLIBC__
-    // Large blocks on their own mappings, given back as they are freed. glibc raises its
-    // threshold to the size of each large block freed, and every later block up to that
-    // size then comes from a heap that keeps it when it is freed: the pictures decoded on
-    // the renderer's threads and freed here once they are textures, the driver's compile
-    // buffers. A fixed threshold took 15 MB off the window's peak.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *whyNot = SDL_GetError();

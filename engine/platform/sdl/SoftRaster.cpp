@@ -201,6 +201,7 @@ inline const std::uint32_t* pixelRow(const SDL_Surface* s, int y) {
 
 Spans::Spans(const SDL_Surface* picture) {
     rowStart_.reserve(std::size_t(picture->h) + 1);
+    std::size_t count = 0;   // texels not transparent
     for (int y = 0; y < picture->h; ++y) {
         rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
         const std::uint32_t* p = pixelRow(picture, y);
@@ -214,11 +215,20 @@ Spans::Spans(const SDL_Surface* picture) {
                 opaque = opaque && (p[x] >> kAlphaShift) == 255;
                 ++x;
             }
-            runs_.push_back(Run{std::uint16_t(start), std::uint16_t(x), opaque, std::uint32_t(texels_.size())});
-            texels_.insert(texels_.end(), p + start, p + x);
+            runs_.push_back(Run{std::uint16_t(start), std::uint16_t(x), opaque, std::uint32_t(count)});
+            count += std::size_t(x - start);
         }
     }
     rowStart_.push_back(static_cast<std::uint32_t>(runs_.size()));
+    // Packed only where most of the picture is transparent: elsewhere a second copy of
+    // most of its texels would buy little (its runs lie close together in the picture).
+    if (count * 2 > std::size_t(picture->w) * std::size_t(picture->h)) return;
+    texels_.reserve(count);
+    for (int y = 0; y < picture->h; ++y) {
+        const std::uint32_t* p = pixelRow(picture, y);
+        for (const Run* r = begin(y); r != end(y); ++r) texels_.insert(texels_.end(), p + r->x0, p + r->x1);
+    }
+    packed_ = true;
 }
 
 void blit(const SDL_Surface* picture, const Spans* spans, bool opaque, const SDL_Rect& src, SDL_Surface* dst,
@@ -255,7 +265,7 @@ void blit(const SDL_Surface* picture, const Spans* spans, bool opaque, const SDL
         for (const Spans::Run* r = spans->begin(sy); r != spans->end(sy); ++r) {
             const int a = std::max<int>(r->x0, sx0), b = std::min<int>(r->x1, sx1);
             if (a >= b) continue;
-            const std::uint32_t* texels = spans->texels() + r->packed + (a - r->x0);
+            const std::uint32_t* texels = spans->packed() ? spans->texels() + r->packed + (a - r->x0) : in + a;
             if (r->opaque && copyOpaque)
                 std::memcpy(out + a, texels, std::size_t(b - a) * 4);
             else

@@ -20,28 +20,34 @@
 namespace eng::soft {
 
 // Where a picture is not fully transparent: per row, runs of texels that are not
-// (alpha > 0), each marked when every texel of it is opaque, and those texels packed
-// one run after the other. Made once per picture. A large picture that is mostly
-// transparent (a backdrop's leaves over the sky) is read from the packed texels in
-// one stream: reading its runs from the picture itself costs a cache miss a run.
+// (alpha > 0), each marked when every texel of it is opaque, and, for a picture that is
+// mostly transparent, those texels packed one run after the other. Made once per
+// picture. A large picture that is mostly transparent (a backdrop's leaves over the
+// sky) is read from the packed texels in one stream: reading its runs from the picture
+// itself costs a cache miss a run. A picture that is mostly not transparent is read
+// where it is: packed, its texels would be a second copy of most of it.
 class Spans {
 public:
     struct Run {
         std::uint16_t x0, x1;   // texels [x0, x1) of the row
         bool opaque;
-        std::uint32_t packed;   // where texel x0 is in texels()
+        std::uint32_t packed;   // where texel x0 is in texels(), when packed
     };
     Spans() = default;
     explicit Spans(const SDL_Surface* picture);   // 32-bit, alpha at bits 24..31
     const Run* begin(int row) const { return runs_.data() + rowStart_[std::size_t(row)]; }
     const Run* end(int row) const { return runs_.data() + rowStart_[std::size_t(row) + 1]; }
     std::size_t runCount() const { return runs_.size(); }
+    // Packed (more than half of the picture transparent): a run's texels are texels()
+    // from `packed` on; else they are the picture's own.
+    bool packed() const { return packed_; }
     const std::uint32_t* texels() const { return texels_.data(); }
 
 private:
     std::vector<std::uint32_t> rowStart_;   // h + 1 offsets into runs_
     std::vector<Run> runs_;
     std::vector<std::uint32_t> texels_;
+    bool packed_ = false;
 };
 
 // How texels reach the surface: the modulation (channels in the surface's order:

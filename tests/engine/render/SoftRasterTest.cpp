@@ -47,3 +47,45 @@ TEST(SoftRasterTest, APixelBlendsTheSameAloneAndFourAtATime) {
     }
     for (SDL_Surface* s : {one, four, dstOne, dstFour}) SDL_FreeSurface(s);
 }
+
+// A blit that skips a picture's transparent spans draws what a blit of every texel
+// draws: whether the picture is mostly transparent (its texels packed) or mostly not
+// (read where they are), for a part of it, partly clipped, tinted or not.
+TEST(SoftRasterTest, ABlitThroughItsSpansDrawsWhatTheWholePictureDraws) {
+    std::mt19937 random(11);
+    const struct {
+        const char* what;
+        int transparentPercent;
+        bool packed;
+    } kPictures[] = {{"mostly transparent", 80, true}, {"mostly not", 20, false}};
+    eng::soft::Paint tinted;
+    tinted.mod[0] = 90, tinted.alpha = 160;
+    for (const auto& picture : kPictures) {
+        SCOPED_TRACE(picture.what);
+        SDL_Surface* p = surface(37, 23);
+        for (int y = 0; y < p->h; ++y)
+            for (int x = 0; x < p->w; ++x) {
+                std::uint32_t texel = random();
+                if (int(random() % 100) < picture.transparentPercent) texel &= 0x00FFFFFFu;
+                else if (random() % 2) texel |= 0xFF000000u;   // opaque runs, copied
+                at(p, x, y) = texel;
+            }
+        const eng::soft::Spans spans(p);
+        EXPECT_EQ(spans.packed(), picture.packed);
+        for (const eng::soft::Paint& paint : {eng::soft::Paint{}, tinted}) {
+            SDL_Surface* through = surface(30, 30);
+            SDL_Surface* whole = surface(30, 30);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) at(through, x, y) = at(whole, x, y) = 0xFF000000u | random();
+            const SDL_Rect part{3, 2, 30, 20};   // placed at (-4, 15): clipped left and below
+            eng::soft::blit(p, &spans, false, part, through, -4, 15, paint);
+            eng::soft::blit(p, nullptr, false, part, whole, -4, 15, paint);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x)
+                    ASSERT_EQ(at(through, x, y), at(whole, x, y)) << "pixel " << x << "," << y;
+            SDL_FreeSurface(through);
+            SDL_FreeSurface(whole);
+        }
+        SDL_FreeSurface(p);
+    }
+}

@@ -205,14 +205,22 @@ TEST_F(SettingsTest, AKilledWriterLosesNoAcknowledgedSet) {
     EXPECT_LE(store_.getInt("counter", -1), acked.back() + 1);
 }
 
-TEST_F(SettingsTest, ALongBurstOfSetsKeepsTheLogBoundedAndFlushEmptiesIt) {
+TEST_F(SettingsTest, ALongBurstKeepsTheLogBoundedAndAFlushPutsEverythingInTheFile) {
     ASSERT_TRUE(store_.open(path_));
     // Every set appends a page to the log; past 16000 of them without a pause the
     // log is copied into the file and starts over.
     for (int n = 0; n < 20000; ++n) store_.setInt("coinNum", n);
     EXPECT_LT(fs::file_size(path_ + "-wal"), 16500u * 1024u);
     EXPECT_TRUE(store_.flush());
-    EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+    EXPECT_TRUE(store_.waitForFlush());
+    // The file alone, without its log (what survives if the log is lost), holds the last value.
+    const fs::path copy = dir_ / "copy.db";
+    fs::copy_file(path_, copy);
+    {
+        eng::Settings fileAlone;
+        ASSERT_TRUE(fileAlone.open(copy.string()));
+        EXPECT_EQ(fileAlone.getInt("coinNum"), 19999);
+    }
     store_.setInt("coinNum", 7);
     store_.close();
     ASSERT_TRUE(store_.open(path_));
@@ -289,25 +297,47 @@ void controlBytesInSchema(const std::string& path) {
 
 class DamagedStoreTest : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
 
+// The copies kept beside the store ("settings.db.corrupt-<stamp>"), without their logs.
+std::vector<std::string> keptCopies(const std::vector<std::string>& aside) {
+    std::vector<std::string> out;
+    for (const std::string& name : aside)
+        if (name.size() < 4 || (name.compare(name.size() - 4, 4, "-wal") != 0 && name.compare(name.size() - 4, 4, "-shm") != 0))
+            out.push_back(name);
+    return out;
+}
+
 TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     GetParam().apply(path_);
     std::ofstream(path_ + "-wal", std::ios::binary) << "stale log";
     const std::string damaged = readAll(path_);
+    // The game's clock is a year off (a --clock): the copy is named after the real time.
     std::time_t when = 0;
     ASSERT_TRUE(eng::clock::parse("2026-03-14 09:05:07", &when));
     eng::clock::setFixed(when);
     lines_.clear();
 
+    const std::time_t before = std::time(nullptr);
     ASSERT_TRUE(store_.open(path_));
+    const std::time_t after = std::time(nullptr);
     ASSERT_EQ(lines_.size(), 1u) << joinedLines();
     EXPECT_NE(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
     EXPECT_TRUE(std::none_of(lines_[0].begin(), lines_[0].end(), [](char c) { return c >= 0 && c < ' '; }))
         << "one line: " << lines_[0];
     EXPECT_EQ(lines_[0].find('\xff'), std::string::npos) << "text: " << lines_[0];
     // The store and its log move together (SQLite's index, "-shm", goes along if present).
-    const std::string aside = "settings.db.corrupt-20260314-090507";
-    const std::vector<std::string> firstCopy = asideFiles();
-    EXPECT_EQ(std::count(firstCopy.begin(), firstCopy.end(), aside), 1) << "in " << firstCopy.size();
+    const std::vector<std::string> firstCopy = keptCopies(asideFiles());
+    ASSERT_EQ(firstCopy.size(), 1u);
+    const std::string aside = firstCopy[0];
+    bool named = false;
+    for (std::time_t t = before; t <= after; ++t) {
+        char stamp[32];
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        named |= aside == std::string("settings.db.corrupt-") + stamp;
+    }
+    EXPECT_TRUE(named) << aside << " is not named after the time it was moved";
+    EXPECT_NE(lines_[0].find(aside), std::string::npos) << "the line names the copy: " << lines_[0];
     EXPECT_EQ(readAll(dir_ / aside), damaged) << "the damaged file is kept as it was";
     EXPECT_EQ(readAll(dir_ / (aside + "-wal")), "stale log");
     EXPECT_EQ(store_.getInt("coinNum", 0), 0);
@@ -319,11 +349,11 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     EXPECT_EQ(store_.getInt("coinNum"), 50);
     EXPECT_EQ(lines_.size(), 1u);
 
-    // Damaged again within the same second: both copies are kept.
+    // Damaged again (within the same second, or not): both copies are kept.
     store_.close();
     GetParam().apply(path_);
     ASSERT_TRUE(store_.open(path_));
-    EXPECT_TRUE(fs::exists(dir_ / (aside + ".2")));
+    EXPECT_EQ(keptCopies(asideFiles()).size(), 2u);
     EXPECT_EQ(readAll(dir_ / aside), damaged);
     EXPECT_EQ(lines_.size(), 2u);
 }
@@ -530,7 +560,10 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
         store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
         store_.setInt("coinNum", 805);   // still full: no second line
     }
-    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    // One line, naming what was not saved.
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find("\"coinNum\" and \"daoju_num_1\" not saved"), std::string::npos) << lines_[0];
+    EXPECT_EQ(store_.unsavedKeys(), (std::vector<std::string>{"coinNum", "daoju_num_1"}));
     EXPECT_EQ(store_.getInt("coinNum"), 805) << "memory has the new values";
     EXPECT_EQ(store_.getInt("daoju_num_1"), 2);
     EXPECT_EQ(onFile("coinNum"), 1000) << "the file has neither half of the batch";
@@ -549,8 +582,11 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
     EXPECT_NE(last.find("daoju_num_1=int:2"), std::string::npos) << last;
     EXPECT_EQ(told[3], "stored" + last.substr(5));
     EXPECT_EQ(store_.getString("who"), "cat");
+    EXPECT_TRUE(store_.unsavedKeys().empty());
     EXPECT_TRUE(store_.flush());
-    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_TRUE(store_.waitForFlush());
+    ASSERT_EQ(lines_.size(), 2u) << joinedLines();
+    EXPECT_NE(lines_[1].find("can be written again"), std::string::npos) << lines_[1];
 }
 
 TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {

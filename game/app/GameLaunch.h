@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/settings/SessionLock.h"
+
 class AppDelegate;
 class HostBridge;
 
@@ -27,8 +29,9 @@ class Platform;
 
 class GameLaunch {
 public:
-    // Opens the settings store in the data folder (one that can't be opened: played
-    // in memory, the store says so), opens the sound device when the platform has a
+    // Takes the data folder for this session (another copy of the game holding it: the
+    // launch is refused with one line, see isRefused), opens the settings store in it
+    // (one that can't be opened: played in memory, the store says so), opens the sound device when the platform has a
     // window (none: silent), installs `host` (nullptr: the one installed now stays),
     // hooks the life cycle and launches the application object.
     GameLaunch(eng::Platform& platform, HostBridge* host);
@@ -46,10 +49,15 @@ public:
     void enterForeground();   // the frame loop restarts; the background's time does not count
 
     AppDelegate& app() { return *app_; }
+    // Another copy of the game holds the data folder: nothing was launched, run() runs
+    // no frame, and the edge ends the process (the desktop with status 1).
+    bool isRefused() const { return refused_; }
 
 private:
     eng::Platform& platform_;
     HostBridge* previousHost_ = nullptr;
     std::unique_ptr<eng::Audio> audio_;
     AppDelegate* app_ = nullptr;
+    eng::SessionLock lock_;   // held for the session's life
+    bool refused_ = false;
 };

@@ -700,7 +700,6 @@ bool Settings::Impl::prepareWritable(std::string* why, int* code) {
     if (fresh) exec("PRAGMA synchronous=OFF");
     exec("PRAGMA page_size=1024");
     exec("PRAGMA journal_mode=WAL");
-    if (!fresh) exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA journal_size_limit=1048576");  // a log that starts over shrinks back to 1 MB
     // SQLite's own checkpoint would sync the disk inside the set that fills the log;
     // this hook hands that checkpoint to the store's thread instead.
@@ -709,7 +708,11 @@ bool Settings::Impl::prepareWritable(std::string* why, int* code) {
                            "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value, sum INTEGER, at INTEGER) "
                            "WITHOUT ROWID",
                            why);
-    if (fresh) exec("PRAGMA synchronous=NORMAL");
+    // This connection syncs nothing: a commit never does in WAL mode, and the log's
+    // header, which SQLite would sync in the first commit after the log starts over,
+    // is synced by the store's thread with everything else. The checkpoints that write
+    // the file itself run there too, with their syncs; so do those of a close.
+    exec("PRAGMA synchronous=OFF");
     if (!made) {
         *code = sqlite3_errcode(db) & 0xff;
         if (isFullDisk(writeErrno(db, path))) *code = SQLITE_FULL;
@@ -823,7 +826,9 @@ int Settings::Impl::onWalCommit(void* self, sqlite3* db, const char*, int pages)
         // Sets without a pause never leave the store's thread a moment in which the log
         // is fully copied, and only then can it start over: after this many, copy the
         // rest here, once (with a disk sync). Only a burst of sets does this.
+        m.exec("PRAGMA synchronous=NORMAL");   // a checkpoint writes the file: with its syncs
         sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        m.exec("PRAGMA synchronous=OFF");
         return SQLITE_OK;
     }
     m.askWorker(true, false, false);
@@ -851,7 +856,9 @@ void Settings::Impl::askWorker(bool checkpoint, bool flush, bool reserve) {
         // Without the thread the same work is done here (the disk syncs included).
         if (!db || !put) return;
         std::string why;
+        exec("PRAGMA synchronous=NORMAL");
         if (checkpoint || flush) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        exec("PRAGMA synchronous=OFF");
         const bool ok = !flush || syncNow(db, &why);
         if (reserve) makeReserve(reservePath());
         std::lock_guard<std::mutex> lock(workerMutex);
@@ -949,6 +956,8 @@ void Settings::Impl::stopWorker() {
 
 void Settings::Impl::closeDb() {
     stopWorker();   // what it was asked to do is done first
+    // The last connection's close copies the log into the file and removes it: with syncs.
+    if (put) exec("PRAGMA synchronous=NORMAL");
     if (put) sqlite3_finalize(put);
     put = nullptr;
     if (db) sqlite3_close_v2(db);

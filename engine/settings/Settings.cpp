@@ -344,9 +344,9 @@ int writeErrno(sqlite3* db, const std::string& path) {
 
 // What a failed SQLite call means to a player; `err` is the system's errno behind it.
 std::string inPlayersWords(int code, int err) {
-    if (err == ENOSPC || code == SQLITE_FULL) return "the storage is full";
     if (err == EDQUOT) return "the storage allowed to the game is used up";
     if (err == EFBIG) return "the game may not write files this large (a file size limit)";
+    if (err == ENOSPC || code == SQLITE_FULL) return "the storage is full";
     if (err == EACCES || err == EPERM || code == SQLITE_PERM) return "permission denied";
     if (err == EROFS) return "it is on a read-only drive";
     switch (code) {
@@ -477,8 +477,10 @@ struct Settings::Impl {
 
     // What keeps values from the file, and what has been said about it.
     std::string readOnlyWhy;                   // opened for reading only: why (said at open)
-    enum class Trouble { None, Full, Other } trouble = Trouble::None;   // said once per spell
+    enum class Trouble { None, Full, Other } trouble = Trouble::None;   // the writes fail now
+    bool troubleSaid = false, recoverySaid = false;   // each said once a session (a limit may come and go)
     bool reserveGiven = false;                 // the reserve was given back in this spell
+    int checkpointPages = kCheckpointPages;    // the log's length that the store's thread copies
     bool unopenedLogged = false;
 
     // The store's thread: with a connection of its own it copies a long log into the
@@ -701,6 +703,13 @@ bool Settings::Impl::prepareWritable(std::string* why, int* code) {
     exec("PRAGMA page_size=1024");
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA journal_size_limit=1048576");  // a log that starts over shrinks back to 1 MB
+    // Under a file size limit (ulimit -f) the log is copied and starts over well before it
+    // reaches the limit, so that the sets never meet it.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const rlim_t frames = limit.rlim_cur / 2 / (1024 + 24);
+        checkpointPages = static_cast<int>(std::max<rlim_t>(4, std::min<rlim_t>(frames, kCheckpointPages)));
+    }
     // SQLite's own checkpoint would sync the disk inside the set that fills the log;
     // this hook hands that checkpoint to the store's thread instead.
     sqlite3_wal_hook(db, &Impl::onWalCommit, this);
@@ -820,8 +829,8 @@ bool Settings::Impl::prepareStatement() {
 }
 
 int Settings::Impl::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
-    if (pages < kCheckpointPages) return SQLITE_OK;
     Impl& m = *static_cast<Impl*>(self);
+    if (pages < m.checkpointPages) return SQLITE_OK;
     if (pages >= kCheckpointPagesNow) {
         // Sets without a pause never leave the store's thread a moment in which the log
         // is fully copied, and only then can it start over: after this many, copy the
@@ -1047,7 +1056,10 @@ void Settings::Impl::commitPending() {
     int err = 0;
     if (writePending(&why, &err)) {
         if (trouble != Trouble::None) {
-            ENG_LOGI(kTag, "the store \"%s\" can be written again: what was kept in memory is saved now", path.c_str());
+            if (!recoverySaid)
+                ENG_LOGI(kTag, "the store \"%s\" can be written again: what was kept in memory is saved now",
+                         path.c_str());
+            recoverySaid = true;
             trouble = Trouble::None;
             reserveGiven = false;
             askWorker(false, false, true);
@@ -1069,6 +1081,8 @@ void Settings::Impl::commitPending() {
     if (full) askWorker(true, false, false);
     if (trouble != Trouble::None) return;
     trouble = full ? Trouble::Full : Trouble::Other;
+    if (troubleSaid) return;
+    troubleSaid = true;
     const std::string what = nameKeys(pending);
     if (full) {
         ENG_LOGE(kTag, "%s: %s not saved; kept while the game runs and saved as soon as there is room, "
@@ -1380,6 +1394,8 @@ void Settings::close() {
     m.pending.clear();
     m.path.clear();
     m.trouble = Impl::Trouble::None;
+    m.troubleSaid = m.recoverySaid = false;
+    m.checkpointPages = kCheckpointPages;
     m.reserveGiven = false;
     m.unopenedLogged = false;
     m.readOnlyWhy.clear();

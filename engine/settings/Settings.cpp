@@ -512,7 +512,7 @@ struct Settings::Impl {
     bool syncNow(sqlite3* conn, std::string* why);
 
     enum class Access { ReadWrite, ReadOnly };
-    bool openSqlite(std::string* why, int* code);
+    bool openSqlite(std::string* why, int* code, bool checkIt = true);
     bool openImage(const std::string& image, std::string* why, int* code);
     bool check(std::string* why, int* code);
     bool prepareWritable(std::string* why, int* code);
@@ -602,7 +602,7 @@ std::string Settings::Impl::writeProblem(bool* readable) {
     return "";
 }
 
-bool Settings::Impl::openSqlite(std::string* why, int* code) {
+bool Settings::Impl::openSqlite(std::string* why, int* code, bool checkIt) {
     *code = SQLITE_OK;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -620,7 +620,10 @@ bool Settings::Impl::openSqlite(std::string* why, int* code) {
     int keepWal = 1;
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepWal);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    return check(why, code);
+    if (!checkIt) return true;
+    if (check(why, code)) return true;
+    closeDb();
+    return false;
 }
 
 // A store that can only be read, as SQLite would read it with its log, from memory:
@@ -656,7 +659,7 @@ bool Settings::Impl::openImage(const std::string& image, std::string* why, int* 
             return false;
         }
     }
-    return check(why, code);
+    return true;
 }
 
 // Damage is found here, at open, rather than by a read in the middle of a run: the full
@@ -1067,7 +1070,8 @@ void Settings::Impl::commitPending() {
         return;
     }
     const bool full = isFullDisk(err);
-    if (full && !reserveGiven) {
+    // Room helps a full drive; a file size limit is another matter (the log starts over).
+    if ((err == ENOSPC || err == EDQUOT) && !reserveGiven) {
         reserveGiven = true;
         const std::vector<std::string> keys(pending.begin(), pending.end());
         if (::unlink(reservePath().c_str()) == 0 && writePending(&why, &err)) {
@@ -1174,7 +1178,7 @@ bool Settings::Impl::salvage(const Load& load, const std::string& why, int code,
     const std::vector<std::string> damaged = load.damagedKeys;
     closeDb();
     std::string reason = code == SQLITE_NOTADB ? inPlayersWords(code, 0) : cutShort(path);
-    if (reason.empty()) reason = integrity || code != SQLITE_CORRUPT ? "it is damaged" : "some of its values were changed";
+    if (reason.empty()) reason = integrity ? "its structure is broken" : "some of its values were changed";
     std::string movedTo, moveWhy;
     if (!moveAside(&movedTo, &moveWhy)) {
         ENG_LOGE(kTag, "your saved game \"%s\" is damaged (%s) and can't be moved aside (%s); playing on defaults in "
@@ -1210,7 +1214,7 @@ bool Settings::Impl::salvage(const Load& load, const std::string& why, int code,
     } else {
         keptText = "play starts again from the defaults";
     }
-    ENG_LOGE(kTag, "your saved game \"%s\" was damaged (%s): %s; the damaged file was moved aside to \"%s\" "
+    ENG_LOGE(kTag, "your saved game \"%s\" is damaged (%s): %s; the damaged file was moved aside to \"%s\" "
              "(details: %s)",
              path.c_str(), reason.c_str(), keptText.c_str(), movedTo.c_str(), why.c_str());
     return true;
@@ -1284,21 +1288,22 @@ bool Settings::open(const std::string& path) {
         }
         const std::string image = log.present ? walcheck::applyWal(dbBytes, walBytes, log) : dbBytes;
         Impl::Load load;
-        bool ok = m.openImage(image, &why, &code);
-        if (ok) load = m.loadAll();
-        if (!ok || !load.ok || !load.damagedKeys.empty()) {
-            // Nothing can be moved aside here: the values that pass their checks are played.
-            const bool keep = m.checked && (ok || code == SQLITE_CORRUPT);
-            if (!keep) m.values.clear();
-            if (!ok) why = why.empty() ? load.why : why;
+        const bool opened = m.openImage(image, &why, &code);
+        const bool intact = opened && m.check(&why, &code);
+        if (opened) load = m.loadAll();
+        if (!intact || !load.ok || !load.damagedKeys.empty()) {
+            // Nothing can be moved aside here: the values that pass their checks are played,
+            // those of a store without checks can't be trusted once it is damaged.
+            if (!m.checked) m.values.clear();
+            if (why.empty()) why = load.ok ? "values fail their checks: " + nameKeys(load.damagedKeys) : load.why;
             ENG_LOGE(kTag, "your saved game \"%s\" is damaged and can only be read (%s): %s; this session's progress "
                      "will not be kept (it stays in memory until the game ends) (details: %s)",
                      path.c_str(), cantWrite.c_str(),
-                     keep && !m.values.empty() ? "the values that could still be read are used"
-                                               : "playing on defaults",
-                     !why.empty() ? why.c_str() : ("values fail their checks: " + nameKeys(load.damagedKeys)).c_str());
+                     m.values.empty() ? "playing on defaults" : "the values that could still be read are used",
+                     why.c_str());
             m.readOnlyWhy = cantWrite;
-            return ok;
+            if (!opened) m.closeDb();
+            return opened;
         }
         m.readOnlyWhy = cantWrite;
         tellLoss(load.newestAt);
@@ -1364,9 +1369,12 @@ bool Settings::open(const std::string& path) {
     // about the file, which is left where it is.
     const bool existed = fileExists(path);
     if (existed && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)) {
-        Impl::Load none;
+        // The values that can still be read and pass their checks are worth keeping.
+        Impl::Load load;
         m.checked = false;
-        return m.salvage(none, why, code, true);
+        if (code == SQLITE_CORRUPT && m.openSqlite(&why, &code, false)) load = m.loadAll();
+        if (!m.db) m.checked = false;
+        return m.salvage(load, why, SQLITE_CORRUPT == code ? code : SQLITE_NOTADB, true);
     }
     const std::string problem = accessProblem(path, false);
     ENG_LOGE(kTag, "can't open the store %s: %s; playing on defaults in memory (nothing is saved now; the store "

@@ -720,17 +720,17 @@ bool Settings::Impl::prepareWritable(std::string* why, int* code) {
                            "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value, sum INTEGER, at INTEGER) "
                            "WITHOUT ROWID",
                            why);
-    // This connection syncs nothing: a commit never does in WAL mode, and the log's
-    // header, which SQLite would sync in the first commit after the log starts over,
-    // is synced by the store's thread with everything else. The checkpoints that write
-    // the file itself run there too, with their syncs; so do those of a close.
-    exec("PRAGMA synchronous=OFF");
     if (!made) {
         *code = sqlite3_errcode(db) & 0xff;
         if (isFullDisk(writeErrno(db, path))) *code = SQLITE_FULL;
         *why = detailOf(db, *why);
         return false;
     }
+    // This connection syncs nothing: a commit never does in WAL mode, and the log's
+    // header, which SQLite would sync in the first commit after the log starts over,
+    // is synced by the store's thread with everything else. The checkpoints that write
+    // the file itself run there too, with their syncs; so do those of a close.
+    exec("PRAGMA synchronous=OFF");
     return true;
 }
 
@@ -1372,9 +1372,12 @@ bool Settings::open(const std::string& path) {
         // The values that can still be read and pass their checks are worth keeping.
         Impl::Load load;
         m.checked = false;
-        if (code == SQLITE_CORRUPT && m.openSqlite(&why, &code, false)) load = m.loadAll();
+        const int damage = code;
+        std::string readWhy;
+        int readCode = SQLITE_OK;
+        if (damage == SQLITE_CORRUPT && m.openSqlite(&readWhy, &readCode, false)) load = m.loadAll();
         if (!m.db) m.checked = false;
-        return m.salvage(load, why, SQLITE_CORRUPT == code ? code : SQLITE_NOTADB, true);
+        return m.salvage(load, why, damage, true);
     }
     const std::string problem = accessProblem(path, false);
     ENG_LOGE(kTag, "can't open the store %s: %s; playing on defaults in memory (nothing is saved now; the store "

@@ -110,12 +110,17 @@ Report checkWal(const std::string& db, const std::string& wal) {
     // What the log would have given, had it been whole, against what SQLite will give.
     const std::string usable = applyWal(db, wal, r);
     std::map<std::uint32_t, long> latest;   // page -> its last frame of this generation past the usable ones
+    const std::uint32_t plausible = static_cast<std::uint32_t>(kMaxImage / static_cast<std::size_t>(r.pageSize));
     for (long i = r.usableFrames; i < r.frames; ++i) {
         if (!ofThisLog(i)) continue;
         const std::uint32_t number = be32(wal, frameAt(i));
-        if (number != 0 && number <= 0x7fffffff) latest[number] = i;
+        // A frame of ours whose page number is damaged: which page it held is unknown,
+        // and SQLite will not use it.
+        if (number == 0 || number > plausible) r.lost = true;
+        else latest[number] = i;
     }
     for (const auto& [number, i] : latest) {
+        if (r.lost) break;
         const std::string meant = wal.substr(frameAt(i) + kFrameHeaderSize, static_cast<std::size_t>(r.pageSize));
         if (meant != page(usable, number, r.pageSize)) {
             r.lost = true;

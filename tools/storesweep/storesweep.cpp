@@ -5,8 +5,8 @@
 //
 //   storesweep [--stride N] [--patterns N] [--keep]
 //
-// --stride N flips every Nth byte only (the test suite's short form); --patterns 1
-// uses the first pattern only. Exit status 1 when any flip was silently wrong, 2 for a
+// --stride N flips every Nth byte of the pages only, and every byte of the headers
+// (the test suite's short form); --patterns 1 uses the first pattern only. Exit status 1 when any flip was silently wrong, 2 for a
 // bad command line.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "storesweep: the %s fixture has no %s\n", f->name.c_str(), f->target.c_str());
             return 1;
         }
-        for (std::size_t at = 0; at < clean.size(); at += stride) {
+        for (std::size_t at = 0; at < clean.size(); ++at) {
+            // --stride thins out the pages; the headers (the file's, the log's, each frame's) are flipped whole.
+            const std::string where = region(*f, at);
+            if (at % stride != 0 && where.find("header") == std::string::npos) continue;
             for (int p = 0; p < patternCount; ++p) {
                 const fs::path work = root / ("case-" + std::to_string(cases++));
                 fs::create_directories(work);
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
                     s.open((work / "settings.db").string());
                     found = read(s, f->stored);
                 }
-                Row& row = rows[region(*f, at)];
+                Row& row = rows[where];
                 ++row.flips;
                 const bool right = found == f->stored;
                 if (lines.empty()) {
@@ -230,7 +233,8 @@ int main(int argc, char** argv) {
     }
     std::printf("| all | %d | %d | %d | %d | %d |\n", total.flips, total.harmless, total.toldRight, total.toldChanged,
                 total.silent);
-    const std::string which = stride == 1 ? "every byte" : "every " + std::to_string(stride) + "th byte";
+    const std::string which =
+        stride == 1 ? "every byte" : "every byte of the headers and every " + std::to_string(stride) + "th of the pages";
     std::printf("(a store of %zu bytes and a log of %zu bytes, %s, %d pattern%s)\n",
                 readAll(store.dir / "settings.db").size(), readAll(log.dir / "settings.db-wal").size(), which.c_str(),
                 patternCount, patternCount == 1 ? "" : "s");

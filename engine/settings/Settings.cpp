@@ -1263,7 +1263,7 @@ bool Settings::open(const std::string& path) {
             syncDirectoryOf(path);
         }
     }
-    auto tellLoss = [&](long long newestAt) {
+    auto tellLoss = [&](long long newestAt, const std::vector<std::string>& recovered) {
         if (!log.lost) return;
         struct stat st {};
         const std::time_t since = newestAt > 0 ? static_cast<std::time_t>(newestAt)
@@ -1272,8 +1272,15 @@ bool Settings::open(const std::string& path) {
         const std::string copy = !logCopy.empty() ? "a copy of the store and its log is kept as \"" + logCopy + "\""
                                  : cantWrite.empty() ? "no copy could be kept (" + logCopyWhy + ")"
                                                      : "the log is left as it is";
-        ENG_LOGE(kTag, "some progress could not be read back: what was saved %s is lost; %s (details: \"%s-wal\": %s)",
-                 when.c_str(), copy.c_str(), path.c_str(), log.detail.c_str());
+        if (recovered.empty()) {
+            ENG_LOGE(kTag, "some progress could not be read back: what was saved %s is lost; %s (details: \"%s-wal\": %s)",
+                     when.c_str(), copy.c_str(), path.c_str(), log.detail.c_str());
+        } else {
+            ENG_LOGW(kTag, "the store's log was damaged: what was saved %s was read again value by value (%s %s back), "
+                     "anything else saved since may be lost; %s (details: \"%s-wal\": %s)",
+                     when.c_str(), nameKeys(recovered).c_str(), recovered.size() == 1 ? "is" : "are", copy.c_str(),
+                     path.c_str(), log.detail.c_str());
+        }
     };
 
     std::string why;
@@ -1306,7 +1313,7 @@ bool Settings::open(const std::string& path) {
             return opened;
         }
         m.readOnlyWhy = cantWrite;
-        tellLoss(load.newestAt);
+        tellLoss(load.newestAt, {});
         ENG_LOGE(kTag, "\"%s\" can only be read (%s): playing from what it holds, but this session's progress will "
                  "not be kept (it stays in memory until the game ends)",
                  path.c_str(), cantWrite.c_str());
@@ -1356,7 +1363,33 @@ bool Settings::open(const std::string& path) {
         }
         if (opened) {
             if (!m.put) m.prepareStatement();
-            tellLoss(load.newestAt);
+            // When the damaged part of the log still holds every value intact (each passing
+            // its own check), the values newer than what SQLite read are written again.
+            std::vector<std::string> recovered;
+            if (log.lost && m.checked && m.put) {
+                Impl whole;
+                std::string wholeWhy;
+                int wholeCode = SQLITE_OK;
+                if (whole.openImage(walcheck::applyWhole(dbBytes, walBytes, log), &wholeWhy, &wholeCode) &&
+                    whole.check(&wholeWhy, &wholeCode)) {
+                    // All or nothing: a value that fails its check may be half of a batch
+                    // whose other half passes (coins without the prop they bought).
+                    const Impl::Load wholeLoad = whole.loadAll();
+                    if (!wholeLoad.ok || !wholeLoad.damagedKeys.empty()) whole.values.clear();
+                    for (auto& [key, v] : whole.values) {
+                        const Value* have = m.find(key);
+                        // The whole log is later than its usable part: what differs is newer.
+                        if (whole.checked && (!have || have->type != v.type || asString(*have) != asString(v)))
+                            recovered.push_back(key);
+                    }
+                    for (const std::string& key : recovered) {
+                        m.values[key] = whole.values[key];
+                        m.pending.insert(key);
+                    }
+                }
+                if (!recovered.empty()) m.commitPending();
+            }
+            tellLoss(load.newestAt, recovered);
             m.startWorker();
             m.askWorker(false, false, true);   // the reserve, made off the main thread
             return true;

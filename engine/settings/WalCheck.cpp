@@ -159,4 +159,33 @@ std::string applyWal(const std::string& db, const std::string& wal, const Report
     return image;
 }
 
+std::string applyWhole(const std::string& db, const std::string& wal, const Report& report) {
+    std::string image = applyWal(db, wal, report);
+    if (report.pageSize <= 0 || report.frames <= report.usableFrames || wal.size() < kHeaderSize) return image;
+    const std::size_t pageSize = static_cast<std::size_t>(report.pageSize);
+    const std::size_t frameSize = kFrameHeaderSize + pageSize;
+    const std::uint32_t salt1 = be32(wal, 16), salt2 = be32(wal, 20);
+    auto frameAt = [&](long i) { return kHeaderSize + static_cast<std::size_t>(i) * frameSize; };
+    auto ofThisLog = [&](long i) { return be32(wal, frameAt(i) + 8) == salt1 || be32(wal, frameAt(i) + 12) == salt2; };
+    long last = -1;   // the last frame of this generation marked as a commit
+    for (long i = report.usableFrames; i < report.frames; ++i)
+        if (ofThisLog(i) && be32(wal, frameAt(i) + 4) != 0) last = i;
+    std::uint32_t pages = 0;
+    for (long i = report.usableFrames; i <= last; ++i) {
+        if (!ofThisLog(i)) continue;
+        const std::size_t at = frameAt(i);
+        const std::uint32_t number = be32(wal, at);
+        if (number == 0) continue;
+        const std::size_t offset = static_cast<std::size_t>(number - 1) * pageSize;
+        if (offset >= kMaxImage) continue;
+        if (image.size() < offset + pageSize) image.resize(offset + pageSize, '\0');
+        image.replace(offset, pageSize, wal, at + kFrameHeaderSize, pageSize);
+        if (be32(wal, at + 4) != 0) pages = be32(wal, at + 4);
+    }
+    if (pages != 0 && static_cast<std::size_t>(pages) * pageSize < kMaxImage &&
+        static_cast<std::size_t>(pages) * pageSize >= image.size() / 2)
+        image.resize(static_cast<std::size_t>(pages) * pageSize, '\0');
+    return image;
+}
+
 }  // namespace eng::walcheck

@@ -37,4 +37,9 @@ Report checkWal(const std::string& db, const std::string& wal);
 // `db` with the usable frames of `wal` applied, sized as the last usable commit says.
 std::string applyWal(const std::string& db, const std::string& wal, const Report& report);
 
+// For a log that is lost in part: `db` with every frame of the log's generation up to
+// the last one marked as a commit, damaged or not, applied as SQLite would have had
+// the log been whole. Nothing in it can be trusted but what passes its own checks.
+std::string applyWhole(const std::string& db, const std::string& wal, const Report& report);
+
 }  // namespace eng::walcheck

@@ -727,24 +727,60 @@ void killedRun(const std::string& path) {
     });
 }
 
-TEST_F(SettingsTest, ALogSQLiteWouldReadOnlyInPartIsCopiedAsideAndThePlayerTold) {
+struct DamagedLog {
+    const char* name;
+    std::size_t at;       // in the fourth frame (of 24 + 1024 bytes): SQLite would stop there;
+                          // 0: the last balance in the log (the trade's)
+    unsigned char mask;
+    int coins;            // what the store then holds
+    const char* says;
+};
+
+class DamagedLogTest : public SettingsTest, public ::testing::WithParamInterface<DamagedLog> {};
+
+// A log that SQLite would read only in part is kept as a copy first. When every value
+// in it still passes its check, they are all read back; when one fails, what SQLite can
+// read is played and the player is told what was lost, and from when.
+TEST_P(DamagedLogTest, IsCopiedAsideAndThePlayerTold) {
     storeAPlayer(path_);
     killedRun(path_);
     const std::string wal = path_ + "-wal";
     const std::size_t frame = 24 + 1024;
     ASSERT_GT(fs::file_size(wal), 32 + 10 * frame);
-    // A byte of the fourth frame's page: SQLite would stop there and drop everything after.
-    flipByte(wal, 32 + 3 * frame + 24 + 500, 0x01);
+    const std::size_t lastBalance = readAll(wal).rfind("coinNumint");
+    ASSERT_NE(lastBalance, std::string::npos);
+    flipByte(wal, GetParam().at ? 32 + 3 * frame + GetParam().at : lastBalance + 10, GetParam().mask);
     const std::string damagedLog = readAll(wal);
     ASSERT_TRUE(store_.open(path_));
-    EXPECT_EQ(store_.getInt("coinNum"), 1448) << "what SQLite can still read: the first three sets";
+    EXPECT_EQ(store_.getInt("coinNum"), GetParam().coins);
+    EXPECT_EQ(store_.getInt("MAX_HIGH"), 114);
+    // The trade comes back whole or not at all.
+    EXPECT_EQ(store_.getString("a"), GetParam().coins == 1260 ? std::string(900, 'a') : "");
     ASSERT_EQ(lines_.size(), 1u) << joinedLines();
-    EXPECT_NE(lines_[0].find("could not be read back: what was saved after "), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find(GetParam().says), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find("saved after "), std::string::npos) << lines_[0];
     const std::vector<std::string> copies = keptCopies(asideFiles());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(readAll(dir_ / (copies[0] + "-wal")), damagedLog) << "the log is kept as it was found";
     EXPECT_NE(lines_[0].find(copies[0]), std::string::npos) << lines_[0];
+    // What the store holds now is on file: the next launch says nothing.
+    store_.close();
+    lines_.clear();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), GetParam().coins);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedLogTest,
+    ::testing::Values(
+        // A byte of the frame's checksum: the values themselves are whole, and all come back.
+        DamagedLog{"checksum", 16, 0x01, 1260, "read again value by value"},
+        // A byte of the trade's balance: SQLite reads up to the set before the trade, and
+        // nothing of the trade comes back (its other values pass their checks, but half a
+        // trade is no trade).
+        DamagedLog{"value", 0, 0x01, 1460, "could not be read back: what was saved after "}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsTest, ATransactionAKillCutOffIsNoLoss) {
     storeAPlayer(path_);

@@ -3,6 +3,7 @@
 // texts, and how pictures, glyphs and bars are cut out of their textures.
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -418,6 +419,16 @@ TEST_F(WidgetTest, TextIsSizedByItsRenderedFont) {
     {
         eng::SdlRenderer renderer(sdl, false, false);
         eng::Director::getInstance().setRenderer(&renderer);
+
+        // The fonts are assets like any other: the system's font folder is never looked
+        // in (a phone has none), so a text whose font is not packaged shows nothing.
+        eng::Text* unpackaged = eng::Text::create("88", "DejaVuSans.ttf", 24);
+        EXPECT_EQ(unpackaged->getContentSize(), eng::Size(0, 0));
+        EXPECT_EQ(logCount("DejaVuSans.ttf"), 1);
+        for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+            // Where the asset build takes them from (Debian's fonts-dejavu-core).
+            std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + font, assets_ / font);
+        }
 
         eng::Text* one = eng::Text::create("88", "DejaVuSans.ttf", 24);
         eng::Text* two = eng::Text::create("8888", "DejaVuSans.ttf", 24);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/settings/SessionLock.h"
 
@@ -52,6 +53,12 @@ public:
     // Another copy of the game holds the data folder: nothing was launched, run() runs
     // no frame, and the edge ends the process (the desktop with status 1).
     bool isRefused() const { return refused_; }
+
+    // The essential assets (AssetPaths::kEssentialAssets) that the asset root set in
+    // FileUtils lacks, in one line ("MainLayer.csb (the main menu), fruit.plist (the
+    // fruit)"), or "" when it has them all. An edge whose assets may be any folder (the
+    // desktop's --assets) asks before it launches and stops when something is missing.
+    static std::string missingEssentials();
 
 private:
     eng::Platform& platform_;

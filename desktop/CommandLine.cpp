@@ -51,6 +51,9 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
                         started or the last revive (for soak runs; implies --autoplay)
   --frame-stats FILE    write each frame's update and draw time (microseconds) to FILE and
                         print a summary at exit; headless runs then draw every frame
+  --capture-frames FILE with --frame-stats: write what the median frame and the slowest 1 %
+                        of frames drew (pictures, rectangles, angles, colours) to FILE, for
+                        the drawing benchmark's floor (headless)
   --store-log FILE      write each transaction of the settings store to FILE as it happens:
                         "FRAME begin KEY=TYPE:VALUE ..." before it, "FRAME stored" once committed
                         (keys and values percent-encoded), for checks that kill the game
@@ -102,7 +105,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                                              "-h"};
         static const char* const kValued[] = {
             "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-            "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
+            "--switch-delay", "--script", "--record", "--frame-stats", "--capture-frames", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
             "--autoplay-die"};
         bool isFlag = false, isValued = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
@@ -170,6 +173,9 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--frame-stats") {
             if (!needText()) return false;
             o.frameStats = value;
+        } else if (name == "--capture-frames") {
+            if (!needText()) return false;
+            o.captureFrames = value;
         } else if (name == "--store-log") {
             if (!needText()) return false;
             o.storeLog = value;
@@ -224,6 +230,11 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
     }
     if (o.host.silent && delayGiven) {
         *error = "--host-silent and --switch-delay contradict each other: a silent host never answers";
+        return false;
+    }
+    if (!o.captureFrames.empty() && (o.frameStats.empty() || !o.headless)) {
+        *error = "--capture-frames needs --frame-stats and --headless (frames are chosen by their drawing time, "
+                 "which only the headless renderer writes down)";
         return false;
     }
     if (!o.script.empty() && o.script == o.record) {

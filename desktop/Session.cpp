@@ -16,6 +16,7 @@
 
 #include "desktop/Autoplay.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/FrameCapture.h"
 #include "desktop/FrameStats.h"
 #include "desktop/Messages.h"
 #include "desktop/Recorder.h"
@@ -26,6 +27,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameLaunch.h"
 
@@ -180,6 +182,7 @@ int runSession(Options o) {
     for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
                                        {"--record", o.record},
                                        {"--frame-stats", o.frameStats},
+                                       {"--capture-frames", o.captureFrames},
                                        {"--store-log", o.storeLog}}) {
         if (path.empty()) continue;
         const std::string why = cantWrite(path);
@@ -273,6 +276,19 @@ int runSession(Options o) {
         platform->setDrawEveryFrame(true);
         platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
     }
+    FrameCapture capture;
+    if (!o.captureFrames.empty()) {
+        std::string error;
+        auto* sdl = dynamic_cast<eng::SdlRenderer*>(&platform->getRenderer());
+        if (!sdl || !capture.open(o.captureFrames, o.frames, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", sdl ? error.c_str() : "--capture-frames: no SDL renderer");
+            return 2;
+        }
+        platform->setFrameObserver([&stats, &capture, sdl](const eng::FrameTimes& t) {
+            stats.add(t);
+            capture.add(t, *sdl);
+        });
+    }
 
     // Watching from before the open: what the open itself writes is logged too.
     StoreLog storeLog;
@@ -354,6 +370,14 @@ int runSession(Options o) {
         const std::size_t left = runner.getRemaining();
         ENG_LOGI("script", "%zu %s after the last frame (%lu) %s not run", left, left == 1 ? "event" : "events",
                  framesRun, left == 1 ? "was" : "were");
+    }
+    if (capture.isOpen()) {
+        platform->setFrameObserver(nullptr);
+        std::string error;
+        if (!capture.close(static_cast<const eng::SdlRenderer&>(platform->getRenderer()), &error)) {
+            ENG_LOGE("capture", "%s", error.c_str());
+            status = 3;
+        }
     }
     if (stats.isOpen()) {
         platform->setFrameObserver(nullptr);

@@ -95,6 +95,8 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--script=", "--script '': needs a non-empty value"},
         {"--host-silent --switch-delay 1", "contradict"},
         {"--script s.txt --record s.txt", "would overwrite"},
+        {"--headless --capture-frames c.txt", "--capture-frames needs --frame-stats and --headless"},
+        {"--frame-stats f.txt --capture-frames c.txt", "--capture-frames needs --frame-stats and --headless"},
         {"--frames 10 --headless --frames=20", "--frames is given twice"},
         {"--headless --headless", "--headless is given twice"},
         {"-h --help", "--help is given twice"},

@@ -12,6 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+#include <algorithm>
+#include <set>
+#include <map>
 
 namespace {
 
@@ -99,22 +103,26 @@ TEST_F(SessionTest, ARecordedSessionReplaysToTheSameSceneAndPixels) {
 }
 
 // A headless run draws only the frames a picture is asked of; with --frame-stats it
-// draws every frame. The pictures are the same to the byte.
+// draws every frame, and puts back the picture of what stays the same under the pause
+// panel. The pictures are the same to the byte.
 TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame) {
-    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") + "\n");
+    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") +
+                                     "\n260 click btn_start\n400 click btn_pause\n470 screenshot " +
+                                     path("pause-SUFFIX.png") + "\n");
     auto run = [&](const std::string& suffix, const std::string& extra) {
         std::string script = readFile(path("shots.txt"));
-        script.replace(script.find("SUFFIX"), 6, suffix);
+        for (std::size_t at; (at = script.find("SUFFIX")) != std::string::npos;) script.replace(at, 6, suffix);
         writeFile(path("shots-" + suffix + ".txt"), script);
-        return purrdash("--frames 262 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
+        return purrdash("--frames 480 --host-switch 2 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
                         " --script " + path("shots-" + suffix + ".txt") + " --screenshot " +
                         path("end-" + suffix + ".png") + extra);
     };
     ASSERT_EQ(run("skipped", ""), 0) << err;
     EXPECT_EQ(out.find("frame stats"), std::string::npos);
-    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt")), 0) << err;
+    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt") + " --capture-frames " + path("frames.capture")), 0)
+        << err;
 
-    for (const char* shot : {"menu", "end"}) {
+    for (const char* shot : {"menu", "pause", "end"}) {
         const std::string skipped = readFile(path(std::string(shot) + "-skipped.png"));
         ASSERT_EQ(skipped.rfind("\x89PNG", 0), 0u) << shot;
         EXPECT_TRUE(skipped == readFile(path(std::string(shot) + "-drawn.png"))) << shot << ": other pixels";
@@ -135,8 +143,53 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
         EXPECT_GT(drawUs, 0u) << line;
         EXPECT_EQ(steps, 1);
     }
-    EXPECT_EQ(lines, 262);
-    EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
+    EXPECT_EQ(lines, 480);
+    EXPECT_EQ(out.rfind("frame stats: 480 frames; update p50 ", 0), 0u) << out;
+
+    // The capture: the median frame and the slowest 1 % (5 of 480) by the times the stats
+    // file gives, each item's texture declared before it.
+    std::map<unsigned long, unsigned long> drawOf;
+    std::istringstream again(readFile(path("stats.txt")));
+    std::getline(again, line);
+    while (std::getline(again, line)) {
+        std::sscanf(line.c_str(), "%lu %lu %lu", &frame, &updateUs, &drawUs);
+        drawOf[frame] = drawUs;
+    }
+    std::istringstream capture(readFile(path("frames.capture")));
+    ASSERT_TRUE(std::getline(capture, line));
+    EXPECT_EQ(line, "purrdash-capture 1");
+    std::set<int> declared;
+    std::vector<unsigned long> top;
+    int medians = 0, quads = 0;
+    while (std::getline(capture, line)) {
+        std::istringstream words(line);
+        std::string verb, set;
+        int id = 0;
+        words >> verb;
+        if (verb == "texture") {
+            words >> id;
+            declared.insert(id);
+        } else if (verb == "frame") {
+            words >> frame >> drawUs >> set;
+            EXPECT_EQ(drawUs, drawOf[frame]) << line;
+            if (set == "top") top.push_back(frame);
+            medians += set == "median";
+        } else if (verb == "quad" || verb == "tris") {
+            words >> id;
+            ++quads;
+            if (id != 0) {
+                EXPECT_TRUE(declared.count(id)) << line;
+            }
+        }
+    }
+    EXPECT_EQ(medians, 1);
+    ASSERT_EQ(top.size(), 5u);
+    EXPECT_GT(quads, 3);
+    for (unsigned long slow : top)
+        for (const auto& [f, us] : drawOf)
+            if (std::find(top.begin(), top.end(), f) == top.end()) {
+                EXPECT_GE(drawOf[slow], us) << "frame " << f;
+            }
     EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms; 0 caught up (" + path("stats.txt") + ")\n"), std::string::npos)
         << out;
 }

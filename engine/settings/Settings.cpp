@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/RenameNoReplace.h"
 #include "engine/settings/WalCheck.h"
@@ -1545,6 +1546,7 @@ void Settings::setMany(const Batch& batch) {
 }
 
 bool Settings::flush() {
+    FrameNotes::Scope note("flush");
     Impl& m = *impl_;
     if (!m.db) return false;
     {

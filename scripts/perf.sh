@@ -76,7 +76,7 @@ run headless "$exe" --headless --frames "$frames" --capture-frames "$out/frames.
 window=0
 if command -v xvfb-run >/dev/null; then
   # The load average every 10 s while the window plays: its frames are real time, and
-  # a loaded machine's are late (the GL driver draws on a thread per core).
+  # a loaded machine's are late.
   load_start=$(load)
   (while sleep 10; do load; done) >"$out/window.load" &
   sampler=$!

@@ -1,6 +1,6 @@
-// The one Renderer: SDL_Renderer. The window draws through an accelerated renderer,
-// the headless platform (and a window without a GPU) through SDL's software renderer;
-// the headless one draws on an offscreen surface of its own.
+// The one Renderer: SDL_Renderer. A window with a GPU draws through an accelerated
+// renderer; the headless platform, and a window whose GL would be software itself
+// (Xvfb, no GPU), through SDL's software renderer on a surface of their own.
 //
 // Design units map onto the output with independent x and y scales (stretch to
 // fill), y flipped.
@@ -19,10 +19,13 @@
 //    full-width copies at its start cover (its backdrops);
 //  - an upright opaque picture at its size, not mirrored, at full opacity, and an
 //    opaque fill, are SDL's copies and fills without blending, put on whole pixels;
-//    so is any upright rectangle when there is no surface of our own (a window
-//    without a GPU);
-// and drawing on a surface of its own (headless: every test, every screenshot, CI),
-// from the pixels each texture keeps (SoftRaster.h):
+//    so is any upright rectangle when there is no surface of our own (SDL's software
+//    renderer drawing straight on a window, as SDL_RENDER_DRIVER=software gives);
+// and drawing on a surface of its own (headless: every test, every screenshot, CI; a
+// window drawing in software), from the pixels each texture keeps (SoftRaster.h):
+//  - a picture's pixels live once, in its texture: a streaming texture of the software
+//    renderer keeps them in a surface of its own and hands them out when locked, and
+//    the blits below read them there;
 //  - a picture with alpha, upright at its size, is our blit: its spans of texels that
 //    are not transparent (made once per picture, between frames) are blended four
 //    pixels at a time and the opaque ones copied, the transparent ones skipped (the

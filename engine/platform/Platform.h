@@ -20,7 +20,7 @@ class Audio;
 class Renderer;
 
 // How a window draws. Accelerated: SDL's GPU renderer (its GL, Direct3D, Metal).
-// Software: our own software drawing on a surface of the window's size, copied to the
+// Software: our own software drawing on a surface of the size asked for, copied to the
 // window, stretched when the window is resized (what headless frames are drawn with,
 // to the same pixels). Auto: software where the GL could only be a software rasteriser
 // itself (SoftwareGl.h: Xvfb, an X server without DRI), accelerated elsewhere.

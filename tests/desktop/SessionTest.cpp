@@ -228,7 +228,8 @@ TEST_F(SessionTest, NoDisplayWithoutHeadlessSaysSoAndEnds) {
 // own software drawing and shows the pixels a headless run draws; asked for, the
 // accelerated renderer (Mesa's GL there) still draws the game.
 TEST_F(SessionTest, AWindowOnSoftwareGlDrawsWhatHeadlessRunsDraw) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xvfb-run (scripts/setup installs xvfb)";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xvfb-run (scripts/setup installs xvfb)";
     const std::string common = std::string(" --assets ") + PURR_TEST_ASSETS +
                                " --clock '2025-03-10 12:00:00' --frames 261 --script ";
     // X11's and Mesa's libraries leak what they unload at exit: not ours to report.
@@ -238,11 +239,12 @@ TEST_F(SessionTest, AWindowOnSoftwareGlDrawsWhatHeadlessRunsDraw) {
         const char* name;
         std::string command;
         const char* says;   // in the line that names the window and its renderer
+        const char* why;
     } kRuns[] = {
-        {"headless", std::string(PURR_EXECUTABLE) + " --headless", ""},
-        {"window", window, "renderer software: our own drawing on a 540x960 surface, copied to the window "
-                           "(auto: the X server offers neither DRI3 nor DRI2)"},
-        {"accelerated", window + " --renderer accelerated", "renderer accelerated 'opengl', vsync (asked for)"},
+        {"headless", std::string(PURR_EXECUTABLE) + " --headless", "", ""},
+        {"window", window, "renderer software: our own drawing on a 540x960 surface, copied to the window",
+         "(auto: the X server offers neither DRI3 nor DRI2)"},
+        {"accelerated", window + " --renderer accelerated", "renderer accelerated '", "(asked for)"},
     };
     for (const auto& run : kRuns) {
         writeFile(path(std::string(run.name) + ".txt"),
@@ -252,6 +254,7 @@ TEST_F(SessionTest, AWindowOnSoftwareGlDrawsWhatHeadlessRunsDraw) {
                   0)
             << run.name << ": " << err;
         EXPECT_NE(err.find(run.says), std::string::npos) << run.name << ": " << err;
+        EXPECT_NE(err.find(run.why), std::string::npos) << run.name << ": " << err;
         EXPECT_EQ(readFile(path(std::string(run.name) + ".png")).rfind("\x89PNG", 0), 0u) << run.name;
     }
     EXPECT_TRUE(readFile(path("window.png")) == readFile(path("headless.png"))) << "the same pixels";

@@ -142,7 +142,7 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     if (use == WindowRenderer::Auto) {
         std::string software;
         use = glIsSoftwareOnly(p->window_, &software) ? WindowRenderer::Software : WindowRenderer::Accelerated;
-        because = use == WindowRenderer::Software ? "auto: " + software : "auto";
+        because = use == WindowRenderer::Software ? "auto: " + software : "auto: the display's GL may be hardware";
     }
     std::string error;
     bool tried = false;   // the accelerated renderer
@@ -170,8 +170,9 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     SDL_GetWindowSize(p->window_, &w, &h);
     p->attach(*p->renderer_, Size(float(w), float(h)));
     if (use == WindowRenderer::Software) {
-        ENG_LOGI("Platform", "window %dx%d, renderer software: our own drawing on a %dx%d surface, copied to the window (%s)",
-                 w, h, p->surface_->w, p->surface_->h, because.c_str());
+        ENG_LOGI("Platform",
+                 "window %dx%d, renderer software: our own drawing on a %dx%d surface, copied to the window (%s)", w,
+                 h, p->surface_->w, p->surface_->h, because.c_str());
     } else {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(p->sdl_, &info);
@@ -196,9 +197,9 @@ bool SdlWindowPlatform::makeAccelerated(std::string* error) {
     return true;
 }
 
-// Our software drawing on a surface of the window's first size, in the layout headless
-// frames are drawn in (so a frame is the same pixels), each frame copied to the window's
-// surface by present(). There is no vsync: the loop sleeps until a step is due.
+// Our software drawing on a surface of the size the window was asked for, in the layout
+// headless frames are drawn in (so a frame is the same pixels), each frame copied to the
+// window's surface by present(). There is no vsync: the loop sleeps until a step is due.
 bool SdlWindowPlatform::makeSoftware(int width, int height, std::string* error) {
     // On X11 the window's surface is an image in memory shared with the server. SDL would
     // otherwise back it with a texture of a GPU renderer, loading the GL driver after all.

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef PURR_HAVE_X11
 #include <SDL_syswm.h>
+#endif
 
 namespace eng {
 

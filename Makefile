@@ -11,7 +11,9 @@ CHAOS_SEQUENCES ?= 10000
 FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean
+WEB := build-web
+
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean web web-test
 
 setup:
 	@scripts/setup
@@ -36,6 +38,23 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The browser edition: the libraries for the web from Debian's sources (made once, kept
+# in $(WEB)/libs), then the page in $(WEB) (web/README.md).
+export NODE_PATH ?= /usr/share/nodejs
+$(WEB)/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURR_WEB_LIBS=$(CURDIR)/$(WEB)/libs/prefix \
+	  -DPURR_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets $(CMAKE_FLAGS) >/dev/null
+
+web: build
+	web/build-libs.sh $(WEB) $(JOBS)
+	$(MAKE) --no-print-directory $(WEB)/CMakeCache.txt
+	cmake --build $(WEB) -j $(JOBS)
+
+# Headless Chromium plays scripted sessions of the page; their dumps and screenshots
+# are compared with the desktop's headless runs of the same scripts.
+web-test: web
+	tests/web/web-test --build $(BUILD) --web $(WEB)
 
 valgrind: build
 	scripts/valgrind-tests $(BUILD)

@@ -38,9 +38,12 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
         return nullptr;
     }
 
-#ifdef __ANDROID__
+#if defined(__ANDROID__)
     // A phone's window is its whole screen; the design area is stretched onto it.
     const Uint32 flags = SDL_WINDOW_FULLSCREEN;
+#elif defined(__EMSCRIPTEN__)
+    // A page's canvas keeps its pixels; the page scales it to the browser's window.
+    const Uint32 flags = 0;
 #else
     const Uint32 flags = SDL_WINDOW_RESIZABLE;
 #endif

@@ -1,0 +1,203 @@
+// The page around the game (purrdash.js, purrdash.wasm, purrdash.data):
+// - the query string becomes the desktop's options: "?host-switch=0&clock=2025-03-10+12:00:00"
+//   is "--host-switch 0 --clock '2025-03-10 12:00:00'", a key without a value a switch
+//   ("?autoplay"); "script=FILE" is fetched from beside the page first; "unpaced" plays
+//   a scripted session's frames as fast as they come;
+// - the store: the browser's storage (IndexedDB, through Emscripten's IDBFS) is the data
+//   folder; every commit of the store is copied there, and so is everything when the
+//   page is hidden or left, each copy whole (every file of the folder, read at one
+//   moment: the copy is never half of one commit and half of another);
+// - the canvas scaled to the window, sound started on the first touch (browsers allow
+//   it only then), the host (host.js), and what is left when the game ends;
+// - for a test driver ("report"): what the session wrote, its log and its status are
+//   posted back to the server the page came from, which may send it on to another URL.
+"use strict";
+
+(function () {
+  const query = new URLSearchParams(location.search);
+  const PAGE_ONLY = new Set(["script", "report", "session", "unpaced", "frame-stats"]);
+  const lines = [];   // the session's log, for a test driver
+  const statusEl = document.getElementById("status");
+  const stage = document.getElementById("stage");
+  const canvas = document.getElementById("canvas");
+
+  function logLine(text) {
+    lines.push(text);
+    if (lines.length > 20000) lines.splice(0, 1000);
+  }
+
+  // The command line of the session.
+  const args = [];
+  for (const [key, value] of query) {
+    if (PAGE_ONLY.has(key)) continue;
+    args.push("--" + key);
+    if (value !== "") args.push(value);
+  }
+  if (query.has("unpaced")) args.push("--unpaced");
+  if (query.has("frame-stats")) args.push("--frame-stats", query.get("frame-stats") || "frames.txt");
+  const scriptUrl = query.get("script");
+  if (scriptUrl) args.push("--script", "/run/" + (scriptUrl.split("/").pop() || "script.txt"));
+
+  // The largest 9:16 column of the window; a screen taller than 9:16 (a phone) is
+  // filled, the game stretched onto it as on Android.
+  function fit() {
+    const w = window.innerWidth, h = window.innerHeight;
+    const tall = w / h <= 9 / 16;
+    stage.style.width = (tall ? w : Math.round(h * 9 / 16)) + "px";
+    stage.style.height = h + "px";
+  }
+  window.addEventListener("resize", fit);
+  fit();
+
+  const host = new window.PurrWebHost();
+  host.container = stage;
+
+  // The store's copy in the browser. One copy at a time; commits made meanwhile make one more.
+  const store = {
+    enabled: false,
+    busy: false,
+    again: false,
+    stamp: 0,
+    waiting: [],
+    failed: false,
+    changed() {
+      if (!this.enabled) return;
+      if (this.busy) {
+        this.again = true;
+        return;
+      }
+      this.copy();
+    },
+    copy() {
+      const FS = Module.FS;
+      this.busy = true;
+      this.again = false;
+      // Every file gets a new time, so that IDBFS takes them all, read together.
+      try {
+        for (const name of FS.readdir("/data")) {
+          const path = "/data/" + name;
+          if (name === "." || name === ".." || !FS.isFile(FS.stat(path).mode)) continue;
+          this.stamp = Math.max(Date.now(), this.stamp + 1);
+          FS.utime(path, this.stamp, this.stamp);
+        }
+      } catch (e) {
+        logLine("[W] web: the data folder could not be read: " + e);
+      }
+      FS.syncfs(false, (err) => {
+        this.busy = false;
+        if (err && !this.failed) {
+          this.failed = true;   // said once; the next commit tries again
+          console.warn("[W] web: the browser did not keep the store (" + err + "); the game plays on");
+        } else if (!err) {
+          this.failed = false;
+        }
+        if (this.again) return this.copy();
+        const waiting = this.waiting;
+        this.waiting = [];
+        waiting.forEach((resolve) => resolve());
+      });
+    },
+    // Resolves once everything stored so far is in the browser's storage.
+    settled() {
+      if (!this.enabled || (!this.busy && !this.again)) return Promise.resolve();
+      return new Promise((resolve) => this.waiting.push(resolve));
+    },
+  };
+
+  function hidden(isHidden) {
+    if (!Module.calledRun || ended) return;
+    Module.ccall("purr_web_visibility", null, ["number"], [isHidden ? 1 : 0]);
+    store.changed();   // the flush of the background, and whatever else is in the folder
+  }
+  document.addEventListener("visibilitychange", () => hidden(document.visibilityState === "hidden"));
+  window.addEventListener("pagehide", () => hidden(true));
+
+  // Browsers start sound only after a touch: SDL's audio context waits for the first.
+  function unlockAudio() {
+    const sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
+  }
+  for (const type of ["pointerdown", "touchend", "keydown"]) window.addEventListener(type, unlockAudio, true);
+
+  let ended = false;
+  let firstFrameMs = null;
+
+  async function report(status, summary) {
+    const session = query.get("session") || "session";
+    const base = "/report/" + encodeURIComponent(session) + "/";
+    const post = (name, body) => fetch(base + encodeURIComponent(name), { method: "POST", body: body });
+    const FS = Module.FS;
+    for (const name of FS.readdir("/out")) {
+      if (name === "." || name === "..") continue;
+      await post(name, FS.readFile("/out/" + name));
+    }
+    await post("log.txt", lines.join("\n") + "\n");
+    await post("status.json", JSON.stringify({ status: status, summary: summary, firstFrameMs: firstFrameMs }));
+    const next = await (await fetch("/next/" + encodeURIComponent(session))).json();
+    if (next.url) location.replace(next.url);   // the page again: a reload that finds the store
+  }
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    print: (text) => { console.log(text); logLine(text); },
+    printErr: (text) => { console.warn(text); logLine(text); },
+    purrHost: host,
+    purrPage: {
+      storeChanged: () => store.changed(),
+      firstFrame: () => {
+        firstFrameMs = performance.now();   // counted from the start of the navigation
+        statusEl.textContent = "";
+        logLine("[I] web: first frame drawn " + firstFrameMs.toFixed(1) + " ms after navigation");
+      },
+      ended: (status, summary) => {
+        ended = true;
+        logLine("[I] web: the game ended with status " + status);
+        store.changed();   // the store's close
+        store.settled().then(() => {
+          if (query.has("report")) return report(status, summary);
+          statusEl.innerHTML = "";
+          const p = document.createElement("div");
+          p.textContent = status === 0 ? "Purrdash has ended." : "Purrdash could not run (" + summary + ").";
+          const again = document.createElement("button");
+          again.textContent = "Play again";
+          again.addEventListener("click", () => location.reload());
+          statusEl.append(p, again);
+        });
+      },
+    },
+    preRun: [() => {
+      const FS = Module.FS;
+      FS.mkdir("/out");
+      FS.mkdir("/run");
+      FS.mkdir("/data");
+      host.send = (callback, value) => Module.ccall("purr_web_host_callback", null, ["string", "number"],
+                                                    [callback, value | 0]);
+      // The store's folder, from the browser's storage.
+      Module.addRunDependency("store");
+      try {
+        FS.mount(FS.filesystems.IDBFS, {}, "/data");
+        FS.syncfs(true, (err) => {
+          if (err) {
+            console.warn("[W] web: the browser's storage could not be read (" + err + "): the game plays on " +
+                         "without keeping progress");
+          } else {
+            store.enabled = true;
+          }
+          Module.removeRunDependency("store");
+        });
+      } catch (e) {
+        console.warn("[W] web: the browser keeps no storage for this page (" + e + "): the game plays on " +
+                     "without keeping progress");
+        Module.removeRunDependency("store");
+      }
+      if (scriptUrl) {
+        Module.addRunDependency("script");
+        fetch(scriptUrl).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
+          .then((data) => FS.writeFile(args[args.indexOf("--script") + 1], new Uint8Array(data)))
+          .catch((e) => console.warn("[W] web: the script '" + scriptUrl + "' could not be fetched: " + e))
+          .finally(() => Module.removeRunDependency("script"));
+      }
+    }],
+  };
+})();

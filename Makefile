@@ -13,7 +13,7 @@ CMAKE_FLAGS ?=
 
 WEB := build-web
 
-.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean web web-test
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean web web-test web-perf
 
 setup:
 	@scripts/setup
@@ -38,6 +38,7 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory web-test
 
 # The browser edition: the libraries for the web from Debian's sources (made once, kept
 # in $(WEB)/libs), then the page in $(WEB) (web/README.md).
@@ -55,6 +56,12 @@ web: build
 # are compared with the desktop's headless runs of the same scripts.
 web-test: web
 	tests/web/web-test --build $(BUILD) --web $(WEB)
+
+# The page's figures: two minutes of autoplay in headless Chromium with frame statistics,
+# the first frame after navigation, the download's size.
+WEB_PERF_SECONDS ?= 120
+web-perf: web
+	tests/web/web-test --web $(WEB) --perf $(WEB_PERF_SECONDS)
 
 valgrind: build
 	scripts/valgrind-tests $(BUILD)
@@ -124,4 +131,4 @@ chaos: build build-asan $(TSAN)/CMakeCache.txt
 	  ./$(TSAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(WEB)

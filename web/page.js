@@ -2,20 +2,20 @@
 // - the query string becomes the desktop's options: "?host-switch=0&clock=2025-03-10+12:00:00"
 //   is "--host-switch 0 --clock '2025-03-10 12:00:00'", a key without a value a switch
 //   ("?autoplay"); "script=FILE" is fetched from beside the page first; "unpaced" plays
-//   a scripted session's frames as fast as they come;
+//   a scripted session's frames as fast as they come; "renderer" chooses how it draws;
 // - the store: the browser's storage (IndexedDB, through Emscripten's IDBFS) is the data
 //   folder; every commit of the store is copied there, and so is everything when the
 //   page is hidden or left, each copy whole (every file of the folder, read at one
 //   moment: the copy is never half of one commit and half of another);
-// - the canvas scaled to the window, sound started on the first touch (browsers allow
-//   it only then), the host (host.js), and what is left when the game ends;
+// - the canvas scaled to the window (SDL's own code starts the sound at the first touch,
+//   as browsers allow it only then), the host (host.js), and what is left when the game ends;
 // - for a test driver ("report"): what the session wrote, its log and its status are
 //   posted back to the server the page came from, which may send it on to another URL.
 "use strict";
 
 (function () {
   const query = new URLSearchParams(location.search);
-  const PAGE_ONLY = new Set(["script", "report", "session", "unpaced", "frame-stats"]);
+  const PAGE_ONLY = new Set(["script", "report", "session", "unpaced", "frame-stats", "renderer"]);
   const lines = [];   // the session's log, for a test driver
   const statusEl = document.getElementById("status");
   const stage = document.getElementById("stage");
@@ -48,6 +48,26 @@
   }
   window.addEventListener("resize", fit);
   fit();
+
+  // WebGL where the browser draws it on a graphics processor; where it only emulates one
+  // (SwiftShader, llvmpipe: a machine without a GPU, headless Chromium) SDL's software
+  // renderer draws the game faster itself. "renderer=gl" or "renderer=software" decides.
+  function renderer() {
+    const asked = query.get("renderer");
+    if (asked === "gl" || asked === "software") return asked;
+    try {
+      const gl = document.createElement("canvas").getContext("webgl");
+      if (!gl) return "software";
+      const info = gl.getExtension("WEBGL_debug_renderer_info");
+      const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+      const lose = gl.getExtension("WEBGL_lose_context");
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|software/i.test(String(name)) ? "software" : "gl";
+    } catch (e) {
+      return "software";
+    }
+  }
+  const drawWith = renderer();
 
   const host = new window.PurrWebHost();
   host.container = stage;
@@ -112,13 +132,6 @@
   document.addEventListener("visibilitychange", () => hidden(document.visibilityState === "hidden"));
   window.addEventListener("pagehide", () => hidden(true));
 
-  // Browsers start sound only after a touch: SDL's audio context waits for the first.
-  function unlockAudio() {
-    const sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") sdl.audioContext.resume();
-  }
-  for (const type of ["pointerdown", "touchend", "keydown"]) window.addEventListener(type, unlockAudio, true);
-
   let ended = false;
   let firstFrameMs = null;
 
@@ -168,6 +181,7 @@
     },
     preRun: [() => {
       const FS = Module.FS;
+      if (drawWith === "software") Module.ENV.SDL_RENDER_DRIVER = "software";
       FS.mkdir("/out");
       FS.mkdir("/run");
       FS.mkdir("/data");

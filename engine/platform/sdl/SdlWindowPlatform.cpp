@@ -67,6 +67,9 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(p->sdl_, &info);
+    // SDL_RENDER_DRIVER (a page without a graphics processor asks for "software") picks
+    // the renderer whatever was asked: what it is decides the sampling.
+    if (info.flags & SDL_RENDERER_SOFTWARE) accelerated = false;
     p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, true, accelerated);
     int w = 0, h = 0;

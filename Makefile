@@ -42,7 +42,7 @@ test: build build-asan
 
 # The browser edition: the libraries for the web from Debian's sources (made once, kept
 # in $(WEB)/libs), then the page in $(WEB) (web/README.md).
-export NODE_PATH ?= /usr/share/nodejs
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 $(WEB)/CMakeCache.txt:
 	emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURR_WEB_LIBS=$(CURDIR)/$(WEB)/libs/prefix \
 	  -DPURR_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets $(CMAKE_FLAGS) >/dev/null

@@ -44,8 +44,8 @@ test: build build-asan
 # in $(WEB)/libs), then the page in $(WEB) (web/README.md).
 export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 $(WEB)/CMakeCache.txt:
-	emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURR_WEB_LIBS=$(CURDIR)/$(WEB)/libs/prefix \
-	  -DPURR_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets $(CMAKE_FLAGS) >/dev/null
+	emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURR_WEB_LIBS=$(abspath $(WEB))/libs/prefix \
+	  -DPURR_WEB_ASSETS=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) >/dev/null
 
 web: build
 	web/build-libs.sh $(WEB) $(JOBS)

@@ -33,7 +33,7 @@
 #include "web/WebHost.h"
 
 // The page's side (web/page.js).
-EM_JS(void, purr_js_store_changed, (), { Module.purrPage.storeChanged(); });
+EM_JS(void, purr_js_store_changed, (const char* values), { Module.purrPage.storeChanged(UTF8ToString(values)); });
 EM_JS(void, purr_js_first_frame, (), { Module.purrPage.firstFrame(); });
 EM_JS(void, purr_js_ended, (int status, const char* summary),
       { Module.purrPage.ended(status, UTF8ToString(summary)); });
@@ -196,9 +196,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Every commit of the store is copied into the browser's storage.
-    eng::Settings::getInstance().setWriteObserver([](bool committed, const std::vector<eng::Settings::Written>&) {
-        if (committed) purr_js_store_changed();
+    // Every commit of the store is copied into the browser's storage; the page hears its
+    // values ("key=type:text" lines), so that a test can tell what a copy held.
+    eng::Settings::getInstance().setWriteObserver([](bool committed, const std::vector<eng::Settings::Written>& values) {
+        if (!committed) return;
+        std::string lines;
+        for (const auto& [key, value] : values) lines += key + "=" + value + "\n";
+        purr_js_store_changed(lines.c_str());
     });
     s.host = std::make_unique<WebHost>(o.host);
     s.launch = std::make_unique<GameLaunch>(*s.platform, s.host.get());

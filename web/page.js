@@ -10,7 +10,8 @@
 // - the canvas scaled to the window (SDL's own code starts the sound at the first touch,
 //   as browsers allow it only then), the host (host.js), and what is left when the game ends;
 // - for a test driver ("report"): what the session wrote, its log and its status are
-//   posted back to the server the page came from, which may send it on to another URL.
+//   posted back to the server the page came from, which may send it on to another URL;
+//   so are the store's values each time a copy of it has reached the browser's storage.
 "use strict";
 
 (function () {
@@ -72,6 +73,16 @@
   const host = new window.PurrWebHost();
   host.container = stage;
 
+  // As the store itself does on the disk: a commit's copy is written as the browser likes
+  // (it survives the tab or the browser being closed or killed), and the copy made when
+  // the page is hidden, left or ended waits for the disk (it survives a power loss too).
+  // IDBFS opens its transactions without saying; the page says it for those copies.
+  const openTransaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (stores, mode, options) {
+    if (mode === "readwrite" && this.name === "/data" && !options && store.strictNow) options = { durability: "strict" };
+    return options ? openTransaction.call(this, stores, mode, options) : openTransaction.call(this, stores, mode);
+  };
+
   // The store's copy in the browser. One copy at a time; commits made meanwhile make one more.
   const store = {
     enabled: false,
@@ -80,7 +91,16 @@
     stamp: 0,
     waiting: [],
     failed: false,
-    changed() {
+    wantStrict: false,   // the next copy waits for the disk
+    strictNow: false,    // the copy on its way does
+    committed: {},   // key: "type:text", every value committed so far
+    durable: {},     // ... as the last finished copy held them
+    changed(values, strict) {
+      if (strict) this.wantStrict = true;
+      for (const line of (values || "").split("\n")) {
+        const at = line.indexOf("=");
+        if (at > 0) this.committed[line.slice(0, at)] = line.slice(at + 1);
+      }
       if (!this.enabled) return;
       if (this.busy) {
         this.again = true;
@@ -92,6 +112,9 @@
       const FS = Module.FS;
       this.busy = true;
       this.again = false;
+      this.strictNow = this.wantStrict;
+      this.wantStrict = false;
+      const held = Object.assign({}, this.committed);
       // Every file gets a new time, so that IDBFS takes them all, read together.
       try {
         for (const name of FS.readdir("/data")) {
@@ -105,11 +128,15 @@
       }
       FS.syncfs(false, (err) => {
         this.busy = false;
+        this.strictNow = false;
         if (err && !this.failed) {
           this.failed = true;   // said once; the next commit tries again
           console.warn("[W] web: the browser did not keep the store (" + err + "); the game plays on");
         } else if (!err) {
           this.failed = false;
+          this.durable = held;
+          this.copies = (this.copies || 0) + 1;
+          if (query.has("report")) postReport("durable.json", JSON.stringify({ seq: this.copies, values: held }));
         }
         if (this.again) return this.copy();
         const waiting = this.waiting;
@@ -127,7 +154,7 @@
   function hidden(isHidden) {
     if (!Module.calledRun || ended) return;
     Module.ccall("purr_web_visibility", null, ["number"], [isHidden ? 1 : 0]);
-    store.changed();   // the flush of the background, and whatever else is in the folder
+    store.changed(null, true);   // the flush of the background, and whatever else is in the folder
   }
   document.addEventListener("visibilitychange", () => hidden(document.visibilityState === "hidden"));
   window.addEventListener("pagehide", () => hidden(true));
@@ -135,10 +162,16 @@
   let ended = false;
   let firstFrameMs = null;
 
+  // A test driver's copy of what a session wrote.
+  function postReport(name, body) {
+    const session = query.get("session") || "session";
+    return fetch("/report/" + encodeURIComponent(session) + "/" + encodeURIComponent(name),
+                 { method: "POST", body: body });
+  }
+
   async function report(status, summary) {
     const session = query.get("session") || "session";
-    const base = "/report/" + encodeURIComponent(session) + "/";
-    const post = (name, body) => fetch(base + encodeURIComponent(name), { method: "POST", body: body });
+    const post = postReport;
     const FS = Module.FS;
     for (const name of FS.readdir("/out")) {
       if (name === "." || name === "..") continue;
@@ -157,7 +190,7 @@
     printErr: (text) => { console.warn(text); logLine(text); },
     purrHost: host,
     purrPage: {
-      storeChanged: () => store.changed(),
+      storeChanged: (values) => store.changed(values),
       firstFrame: () => {
         firstFrameMs = performance.now();   // counted from the start of the navigation
         statusEl.textContent = "";
@@ -166,7 +199,7 @@
       ended: (status, summary) => {
         ended = true;
         logLine("[I] web: the game ended with status " + status);
-        store.changed();   // the store's close
+        store.changed(null, true);   // the store's close
         store.settled().then(() => {
           if (query.has("report")) return report(status, summary);
           statusEl.innerHTML = "";

@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
     // As on the desktop: a scripted session's host answers by itself and its wall clock
     // follows the frames, so that it plays as the desktop's headless run of the script.
     const bool scripted = !o.script.empty();
-    if (!o.hostAnswerGiven) o.host.answer = scripted ? HostAnswer::Auto : HostAnswer::Tap;
+    // A page left to the autoplay (a demo) has nobody to tap the placeholders either.
+    if (!o.hostAnswerGiven) o.host.answer = scripted || o.autoplay ? HostAnswer::Auto : HostAnswer::Tap;
     o.host.askBeforeExit = !scripted;
     s.frameClock = scripted;
     const std::time_t clockStart = o.clock ? *o.clock : std::time(nullptr);

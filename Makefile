@@ -1,5 +1,6 @@
 # The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes
-# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks.
+# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks,
+# `make android-check` compiles the phone's library for the phone.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
@@ -7,13 +8,14 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 10000000
 TSAN := build-tsan
+ANDROID_BUILD := build-android
 CHAOS_SEQUENCES ?= 10000
 FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
 WEB := build-web
 
-.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean web web-test web-perf
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean android-check web web-test web-perf
 
 setup:
 	@scripts/setup
@@ -38,7 +40,14 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	scripts/android-check --if-headers --jobs $(JOBS) --build $(ANDROID_BUILD)
 	$(MAKE) --no-print-directory web-test
+
+# The phone's library compiled for the phone (arm64-v8a and armeabi-v7a at the APK's
+# minimum API level) against Android's headers, its C symbols checked against Android's
+# C library at that level, and the APK's files against each other (scripts/android-check).
+android-check: setup
+	scripts/android-check --jobs $(JOBS) --build $(ANDROID_BUILD)
 
 # The browser edition: the libraries for the web from Debian's sources (made once, kept
 # in $(WEB)/libs), then the page in $(WEB) (web/README.md).
@@ -131,4 +140,4 @@ chaos: build build-asan $(TSAN)/CMakeCache.txt
 	  ./$(TSAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(WEB)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(ANDROID_BUILD) $(WEB)

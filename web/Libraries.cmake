@@ -37,5 +37,5 @@ include_directories(SYSTEM ${PURR_WEB_LIBS}/rapidjson-include)
 # Exceptions the wasm way: code that catches the failure to start a thread (a page
 # has none) goes on without it, as it does elsewhere.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fwasm-exceptions>)
-# What the page's C library lacks (web/Compat.h), for every file.
-add_compile_options(-include ${PROJECT_SOURCE_DIR}/web/Compat.h)
+# What the page's C++ library lacks (web/Compat.h), for every C++ file.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include${PROJECT_SOURCE_DIR}/web/Compat.h>)

@@ -2,6 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
+#include "engine/scene/Director.h"
 #include "game/app/UIUtils.h"
 #include "game/rules/CatModel.h"
 #include "game/state/SoundManager.h"
@@ -65,8 +66,11 @@ void CatSprite::jump() {
     if (!canJump) return;
     jumping = true;
     canJump = false;
+    // 0.2 s from the tap: the tap's own frame counts, which the action's first step
+    // does not (rules::jumpLockDelay).
+    const auto frame = static_cast<float>(eng::Director::getInstance().getAnimationInterval());
     eng::Action* lock = runAction(eng::Sequence::create({
-        eng::DelayTime::create(rules::kJumpLockSeconds),
+        eng::DelayTime::create(rules::jumpLockDelay(frame)),
         eng::CallFunc::create([this] { canJump = true; }),
     }));
     lock->setTag(kJumpLockTag);
@@ -79,7 +83,7 @@ float CatSprite::getJumpLockLeft() const {
     if (canJump) return 0;
     const auto* lock = dynamic_cast<const eng::FiniteTimeAction*>(getActionByTag(kJumpLockTag));
     if (!lock) return 0;
-    const double left = static_cast<double>(rules::kJumpLockSeconds) - lock->getElapsed();
+    const double left = static_cast<double>(lock->getDuration()) - lock->getElapsed();
     return left > 0 ? static_cast<float>(left) : 0.0f;
 }
 

@@ -25,7 +25,7 @@ CatRules CatRules::make(float dt, float reactionSeconds) {
     CatRules r;
     r.dt = dt;
     // The tap frame's action phase starts the lock without counting: one more.
-    r.lockFrames = framesFor(kJumpLockSeconds, dt) + 1;
+    r.lockFrames = framesFor(jumpLockDelay(dt), dt) + 1;
     r.tapGap = std::min(framesFor(reactionSeconds, dt), 127);
     return r;
 }

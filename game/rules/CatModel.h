@@ -55,12 +55,22 @@ inline CatMove moveCat(float* x, int direction, float dt) {
     return CatMove::AtWall;
 }
 
+// The jump lock's wait, as the cat's DelayTime runs it. A tap comes in the input phase
+// of its frame, and the lock's first step, in that frame's action phase, counts none
+// of the frame (an action counts from the end of the frame it was started in): so it
+// waits one frame less than 0.2 s, and the next leap may start 0.2 s after the tap,
+// 12 frames later at 60 frames a second.
+inline float jumpLockDelay(float frameSeconds) {
+    return frameSeconds > 0 && frameSeconds < kJumpLockSeconds ? kJumpLockSeconds - frameSeconds
+                                                               : kJumpLockSeconds;
+}
+
 // --- the cat as a simulation sees it ---
 //
 // A frame runs in the engine's order: the tap (input), the cat's move (the run's
 // per-frame step), then the actions, where the jump lock counts down. The lock is a
-// Sequence(DelayTime(0.2), CallFunc) on the cat, which ends in frame k + ⌈0.2 / dt⌉
-// after a tap in frame k, so the next tap can land in the frame after that.
+// Sequence(DelayTime(jumpLockDelay(dt)), CallFunc) on the cat, which ends in frame
+// k + 11 after a tap in frame k (at 1/60 s), so the next tap can land in k + 12.
 
 struct CatRules {
     float dt = 1.0f / 60;

@@ -201,6 +201,11 @@ void GameLayer::initUI() {
     pausePanel = UIUtils::seekNodeByName(hud, "panel_pause");
     if (!gamePanel) ENG_LOGW(kTag, "%s: no 'panel_game': the prop slots stay out of view", kLayout);
     if (!pausePanel) ENG_LOGW(kTag, "%s: no 'panel_pause': the run pauses without its panel", kLayout);
+    // The HUD's buttons are each their own: two props pressed at once both start, and
+    // pause or shop over a held button takes that touch by covering it. The pause
+    // panel is a dialog: of its buttons pressed together the first released acts.
+    setTouchGroup(false);
+    if (pausePanel) pausePanel->setTouchGroup(true);
     teachImage = widget<eng::ImageView>(hud, "img_teach", "Image");
     newImage = widget<eng::ImageView>(hud, "img_new", "Image");
     distanceLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_juli", "AtlasLabel");

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/platform/sdl/PngFile.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -375,7 +376,9 @@ Texture* SdlRenderer::createTextTexture(const std::string& text, const std::stri
                              ? TTF_OpenFont(fontPath.c_str(), sizePx)   // tells why it can't be read
                              : TTF_OpenFontRW(SDL_RWFromConstMem(file->second.data(), int(file->second.size())), 1,
                                               sizePx);
-        if (!font) ENG_LOGE("Renderer", "font '%s' could not be opened: %s", fontPath.c_str(), TTF_GetError());
+        // Said once per font file, not once per size asked of it.
+        if (!font && FileUtils::getInstance().firstReport("font " + fontPath + " unreadable"))
+            ENG_LOGE("Renderer", "font '%s' could not be opened: %s", fontPath.c_str(), TTF_GetError());
         it = fonts_.emplace(key, font).first;
     }
     if (!it->second) return nullptr;

@@ -63,8 +63,8 @@ TEST(LevelCheckCat, LeapsInThirtyThreeFramesAndWaitsOutTheLock) {
     EXPECT_EQ(cat.x, 490);
     EXPECT_EQ(cat.rect().x, 380);
     EXPECT_EQ(cat.rect().maxX(), 490);
-    // The lock's DelayTime(0.2) run in frame 1 ends in frame 13; a tap can land in 14.
-    EXPECT_EQ(firstFreeTap, 14);
+    // A tap in frame 1, the next 0.2 s later: in frame 13.
+    EXPECT_EQ(firstFreeTap, 13);
 
     // With the player's 0.25 s the next tap waits 15 frames; a tap in mid-air turns back.
     const CatRules player = CatRules::make(kDt, 0.25f);

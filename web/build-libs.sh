@@ -36,8 +36,9 @@ LIBS=(
   "zlib         zlib             zlib1g                 1"
   "libpng       libpng1.6        libpng16-16            1"
   "freetype     freetype         libfreetype6           2"
+  "harfbuzz     harfbuzz         libharfbuzz0b          1"
   "sdl2         libsdl2          libsdl2-2.0-0          1"
-  "sdl2_ttf     libsdl2-ttf      libsdl2-ttf-2.0-0      1"
+  "sdl2_ttf     libsdl2-ttf      libsdl2-ttf-2.0-0      2"
   "sdl2_mixer   libsdl2-mixer    libsdl2-mixer-2.0-0    1"
   "sqlite3      sqlite3          libsqlite3-0           1"
   "tinyxml      tinyxml          libtinyxml2.6.2v5      1"
@@ -129,10 +130,45 @@ build() {   # name, unpacked source
       cmake_lib "$src" "$bld" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
         -DZLIB_LIBRARY="$PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$PREFIX/include" ;;
+    harfbuzz)
+      # Its one-file form (harfbuzz.cc) with FreeType, as the desktop's SDL_ttf shapes
+      # text through it: the page's text lands on the desktop's pixels.
+      rm -rf "$bld" && mkdir -p "$bld"
+      em++ $EMFLAGS -std=c++11 -fno-exceptions -fno-rtti -DHAVE_FREETYPE=1 -I"$PREFIX/include/freetype2" \
+        -c "$src/src/harfbuzz.cc" -o "$bld/harfbuzz.o" >"$bld.log" 2>&1 || die "compiling harfbuzz.cc failed (see $bld.log)"
+      emar rcs "$bld/libharfbuzz.a" "$bld/harfbuzz.o"
+      install -D -m 644 "$bld/libharfbuzz.a" "$PREFIX/lib/libharfbuzz.a"
+      mkdir -p "$PREFIX/include/harfbuzz"
+      for h in "$src"/src/hb.h "$src"/src/hb-*.h; do
+        case $h in *-impl.h|*-private.h) ;; *) install -m 644 "$h" "$PREFIX/include/harfbuzz/" ;; esac
+      done
+      mkdir -p "$PREFIX/lib/pkgconfig"
+      cat >"$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
+prefix=$PREFIX
+Name: harfbuzz
+Description: HarfBuzz, built for the web
+Version: $(upstream "$3")
+Requires: freetype2
+Libs: -L\${prefix}/lib -lharfbuzz
+Cflags: -I\${prefix}/include/harfbuzz
+EOF
+      # SDL_ttf's own CMake file asks for harfbuzz by its package: the target, as it knows it.
+      mkdir -p "$PREFIX/lib/cmake/harfbuzz"
+      cat >"$PREFIX/lib/cmake/harfbuzz/harfbuzz-config.cmake" <<'EOF'
+if(NOT TARGET harfbuzz::harfbuzz)
+  add_library(harfbuzz::harfbuzz STATIC IMPORTED)
+  set_target_properties(harfbuzz::harfbuzz PROPERTIES
+    IMPORTED_LOCATION "${CMAKE_CURRENT_LIST_DIR}/../../libharfbuzz.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_CURRENT_LIST_DIR}/../../../include/harfbuzz"
+    INTERFACE_LINK_LIBRARIES Freetype::Freetype)
+endif()
+EOF
+      ;;
     sdl2)
       cmake_lib "$src" "$bld" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF ;;
     sdl2_ttf)
-      cmake_lib "$src" "$bld" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF ;;
+      cmake_lib "$src" "$bld" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -DSDL2TTF_SAMPLES=OFF \
+        -Dharfbuzz_INCLUDE_PATH="$PREFIX/include/harfbuzz" -Dharfbuzz_LIBRARY="$PREFIX/lib/libharfbuzz.a" ;;
     sdl2_mixer)
       # Our sounds are WAV and MP3; MP3 through the dr_mp3 decoder SDL_mixer carries.
       cmake_lib "$src" "$bld" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \

@@ -26,6 +26,10 @@
     lines.push(text);
     if (lines.length > 20000) lines.splice(0, 1000);
   }
+  function warn(text) {   // the page's own lines, in the session's log too
+    console.warn(text);
+    logLine(text);
+  }
 
   // The command line of the session.
   const args = [];
@@ -124,14 +128,14 @@
           FS.utime(path, this.stamp, this.stamp);
         }
       } catch (e) {
-        logLine("[W] web: the data folder could not be read: " + e);
+        warn("[W] web: the data folder could not be read: " + e);
       }
       FS.syncfs(false, (err) => {
         this.busy = false;
         this.strictNow = false;
         if (err && !this.failed) {
           this.failed = true;   // said once; the next commit tries again
-          console.warn("[W] web: the browser did not keep the store (" + err + "); the game plays on");
+          warn("[W] web: the browser did not keep the store (" + err + "); the game plays on");
         } else if (!err) {
           this.failed = false;
           this.durable = held;
@@ -226,7 +230,7 @@
         FS.mount(FS.filesystems.IDBFS, {}, "/data");
         FS.syncfs(true, (err) => {
           if (err) {
-            console.warn("[W] web: the browser's storage could not be read (" + err + "): the game plays on " +
+            warn("[W] web: the browser's storage could not be read (" + err + "): the game plays on " +
                          "without keeping progress");
           } else {
             store.enabled = true;
@@ -234,7 +238,7 @@
           Module.removeRunDependency("store");
         });
       } catch (e) {
-        console.warn("[W] web: the browser keeps no storage for this page (" + e + "): the game plays on " +
+        warn("[W] web: the browser keeps no storage for this page (" + e + "): the game plays on " +
                      "without keeping progress");
         Module.removeRunDependency("store");
       }
@@ -242,7 +246,7 @@
         Module.addRunDependency("script");
         fetch(scriptUrl).then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status + " " + r.statusText)))
           .then((data) => FS.writeFile(args[args.indexOf("--script") + 1], new Uint8Array(data)))
-          .catch((e) => console.warn("[W] web: the script '" + scriptUrl + "' could not be fetched: " + e))
+          .catch((e) => warn("[W] web: the script '" + scriptUrl + "' could not be fetched: " + e))
           .finally(() => Module.removeRunDependency("script"));
       }
     }],

@@ -142,16 +142,6 @@ build() {   # name, unpacked source
       for h in "$src"/src/hb.h "$src"/src/hb-*.h; do
         case $h in *-impl.h|*-private.h) ;; *) install -m 644 "$h" "$PREFIX/include/harfbuzz/" ;; esac
       done
-      mkdir -p "$PREFIX/lib/pkgconfig"
-      cat >"$PREFIX/lib/pkgconfig/harfbuzz.pc" <<EOF
-prefix=$PREFIX
-Name: harfbuzz
-Description: HarfBuzz, built for the web
-Version: $(upstream "$3")
-Requires: freetype2
-Libs: -L\${prefix}/lib -lharfbuzz
-Cflags: -I\${prefix}/include/harfbuzz
-EOF
       # SDL_ttf's own CMake file asks for harfbuzz by its package: the target, as it knows it.
       mkdir -p "$PREFIX/lib/cmake/harfbuzz"
       cat >"$PREFIX/lib/cmake/harfbuzz/harfbuzz-config.cmake" <<'EOF'
@@ -199,15 +189,6 @@ EOF
       install -D -m 644 "$bld/libtinyxml.a" "$PREFIX/lib/libtinyxml.a"
       install -D -m 644 "$src/tinyxml.h" "$PREFIX/include/tinyxml.h"
       install -D -m 644 "$src/tinystr.h" "$PREFIX/include/tinystr.h"
-      mkdir -p "$PREFIX/lib/pkgconfig"
-      cat >"$PREFIX/lib/pkgconfig/tinyxml.pc" <<EOF
-prefix=$PREFIX
-Name: TinyXml
-Description: TinyXML, built for the web
-Version: $(upstream "$3")
-Libs: -L\${prefix}/lib -ltinyxml
-Cflags: -I\${prefix}/include -DTIXML_USE_STL
-EOF
       ;;
   esac
 }
@@ -235,7 +216,7 @@ for entry in "${LIBS[@]}"; do
   fi
   say "building $name $deb"
   start=$SECONDS
-  build "$name" "$SOURCES/$pkg" "$deb"
+  build "$name" "$SOURCES/$pkg"
   echo "$want $deb $recipe" >"$stamp"
   say "built $name in $((SECONDS - start)) s"
   rebuilt=1

@@ -75,7 +75,17 @@ web-perf: web
 valgrind: build
 	scripts/valgrind-tests $(BUILD)
 
+# The drawing benchmark's captured frames come from ten minutes of autoplay, drawn
+# headless (about a minute), made once; make perf makes them anew.
+CAPTURE := $(BUILD)/perf/frames.capture
 bench: build
+	@if [ ! -s $(CAPTURE) ]; then \
+	  echo "bench: capturing the frames of ten minutes of autoplay ($(CAPTURE))"; \
+	  mkdir -p $(BUILD)/perf && data=$$(mktemp -d) && \
+	  ./$(BUILD)/purrdash --headless --autoplay --host-answer auto --frames 36000 --data-dir $$data \
+	    --frame-stats $(BUILD)/perf/capture-stats.txt --capture-frames $(CAPTURE) >/dev/null 2>&1; \
+	  status=$$?; rm -rf $$data; [ $$status = 0 ] || { rm -f $(CAPTURE); exit 1; }; \
+	fi
 	./$(BUILD)/bench/purr_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 
 # Ten minutes of autoplay headless and two in a window under Xvfb, and the render bench:

@@ -109,9 +109,13 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
             image("img_best_text", 40, 20, "hud_best"),
             atlas("atlasLabel_juli_max", 78, 20, "digits_small", "0", anchorX=0),
         ]),
-        button("btn_shop", 492, -50, "btn_shop"),
-        image("img_coin", 510, -106, "hud_coin"),
-        atlas("atlasLabel_coin", 486, -106, "digits_gold", "0", anchorX=1),
+        # The coins sit where the shop shows its own (its "img_coin" goes to 0.98 of the
+        # screen, the top right corner): the in-run shop's counter covers this one
+        # exactly, so one counter shows, and the shop button beside the pause button
+        # stays clear of it.
+        button("btn_shop", 132, -50, "btn_shop"),
+        image("img_coin", 529.2, -19.2, "hud_coin", anchorX=1, anchorY=1),
+        atlas("atlasLabel_coin", 480, -41, "digits_gold", "0", anchorX=1),
     ]),
     veil("panel_pause", visible=False, children=[
         image("img_pause", 270, 528, "card_pause", children=[

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/RenameNoReplace.h"
 
@@ -884,6 +885,7 @@ void Settings::setMany(const Batch& batch) {
 }
 
 bool Settings::flush() {
+    FrameNotes::Scope note("flush");
     Impl& m = *impl_;
     if (!m.db) return false;
     std::string pendingWhy;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/armature/Armature.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/particles/ParticleSystem.h"
@@ -440,6 +441,7 @@ void LayoutReader::prefetch(const std::string& name) {
 }
 
 Node* LayoutReader::load(const std::string& name) {
+    FrameNotes::Scope note("layout");
     std::optional<std::string> text = FileUtils::getInstance().readText(name);
     if (!text) return nullptr;   // FileUtils named the missing file
     return loadFromText(*text, name);

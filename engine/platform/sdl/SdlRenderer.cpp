@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/sdl/PngFile.h"
@@ -274,6 +275,7 @@ bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Textur
 }
 
 Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path, const char* what) {
+    FrameNotes::Scope note("texture");
     const int w = surface->w, h = surface->h;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -287,6 +289,7 @@ Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path,
 // Gives a texture made ahead of its picture the picture, waiting for the thread that
 // decodes it.
 void SdlRenderer::resolve(SdlTexture* t) {
+    FrameNotes::Scope note("texture");
     const std::string path = t->getPath();
     pending_.erase(t);
     SDL_Surface* surface = nullptr;
@@ -343,6 +346,7 @@ Texture* SdlRenderer::createTexture(const std::string& fullPath) {
 Texture* SdlRenderer::createTextTexture(const std::string& text, const std::string& fontPath,
                                         int sizePx, Color4B color, int wrapWidth) {
     if (text.empty()) return nullptr;
+    FrameNotes::Scope note("text");
     if (sizePx <= 0) {
         ENG_LOGW("Renderer", "text '%s': font size %d refused", text.c_str(), sizePx);
         return nullptr;

@@ -225,6 +225,24 @@ TEST_F(WindowTest, RealTimeLoopStepsFixedAndDropsWhatAStallLeaves) {
     EXPECT_GE(platform_->getDroppedSeconds(), 0.3 - 4.0 / 60);
 }
 
+// The game's time starts as its first frame is shown: what that frame took to reach
+// the screen (a window's first present, a driver building its code) is no frame shown
+// late, and is not owed as steps.
+TEST_F(WindowTest, RealTimeLoopStartsItsClockAsTheFirstFrameIsShown) {
+    runScene();
+    std::vector<eng::FrameTimes> drawn;
+    platform_->setFrameObserver([&](const eng::FrameTimes& t) { drawn.push_back(t); });
+    const unsigned long frames = platform_->runLoop(3, [](unsigned long n) {
+        if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    EXPECT_EQ(frames, 3u);
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].steps, 1);
+    // Owed, the 200 ms would be four steps at once and some 130 ms dropped.
+    EXPECT_LT(drawn[1].steps, eng::kMaxStepsPerFrame);
+    EXPECT_LT(platform_->getDroppedSeconds(), 0.1);
+}
+
 // Time spent in the background does not count: the first frame after it is one step.
 TEST_F(WindowTest, RealTimeLoopDoesNotCountTheBackground) {
     runScene();

@@ -23,6 +23,7 @@
 #include "desktop/Script.h"
 #include "desktop/ScriptRunner.h"
 #include "engine/base/Clock.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
             end(2, error);
             return 0;
         }
+        eng::FrameNotes::setEnabled(true);   // each frame's one-off work, in the statistics
     }
 
     // Every commit of the store is copied into the browser's storage; the page hears its

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #endif
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 
@@ -29,7 +30,10 @@ WebLoop::WebLoop(Platform& platform, unsigned long maxFrames, Hooks hooks)
     : platform_(platform),
       maxFrames_(maxFrames),
       hooks_(std::move(hooks)),
-      steps_(Director::getInstance().getAnimationInterval(), kMaxStepsPerFrame) {}
+      clock_(steadySeconds),
+      steps_(Director::getInstance().getAnimationInterval(), kMaxStepsPerFrame) {
+    FrameNotes::take();   // what the launch did is no frame's
+}
 
 WebLoop::~WebLoop() {
 #ifdef __EMSCRIPTEN__
@@ -59,6 +63,7 @@ void WebLoop::finish() {
 
 bool WebLoop::pass(double now) {
     if (over_) return false;
+    const double passStart = clock_();
     Director& director = Director::getInstance();
     auto done = [&] { return director.hasEnded() || (maxFrames_ > 0 && frames_ >= maxFrames_); };
     if (!done()) platform_.pollEvents();
@@ -75,6 +80,7 @@ bool WebLoop::pass(double now) {
         steps_ = StepClock(interval, kMaxStepsPerFrame);
         haveLast_ = false;
     }
+    const bool restarted = !haveLast_;
     int due = 0;
     if (unpaced_) {
         due = -1;   // as many as the slice holds
@@ -90,26 +96,32 @@ bool WebLoop::pass(double now) {
     if (due == 0) return true;   // the browser calls again at its next display frame
 
     FrameTimes times;
-    const double sliceEnd = steadySeconds() + sliceSeconds_;
+    const double sliceEnd = clock_() + sliceSeconds_;
     for (int i = 0; (due < 0 || i < due) && !done(); ++i) {
-        if (due < 0 && i > 0 && steadySeconds() >= sliceEnd) break;
+        if (due < 0 && i > 0 && clock_() >= sliceEnd) break;
         // The hook's own time (a script, the autoplay's look-ahead) is not the game's.
         if (hooks_.beforeFrame) hooks_.beforeFrame(frames_);
-        const double start = steadySeconds();
+        const double start = clock_();
         director.update(static_cast<float>(interval));
-        times.updateSeconds += steadySeconds() - start;
+        times.updateSeconds += clock_() - start;
         ++frames_;
         ++times.steps;
         if (!director.isAnimating()) break;
     }
-    const double drawStart = steadySeconds();
+    const double drawStart = clock_();
     director.draw();
-    times.drawSeconds = steadySeconds() - drawStart;
-    const double presentStart = steadySeconds();
+    times.drawSeconds = clock_() - drawStart;
+    const double presentStart = clock_();
     platform_.present();
-    times.presentSeconds = steadySeconds() - presentStart;
+    times.presentSeconds = clock_() - presentStart;
+    // As in the window: the game's time starts as its first frame is shown (what that
+    // frame took to reach the screen was no frame the player saw late).
+    if (restarted) last_ = now + (clock_() - passStart);
     times.frame = director.getFrameCount();
-    if (hooks_.onFrame) hooks_.onFrame(times);
+    if (hooks_.onFrame) {
+        if (FrameNotes::isEnabled()) times.work = FrameNotes::take();
+        hooks_.onFrame(times);
+    }
     if (done()) {
         finish();
         return false;

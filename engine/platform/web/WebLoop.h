@@ -43,6 +43,8 @@ public:
     // drawing. False once the loop is over (onEnd has run).
     bool pass(double nowSeconds);
 
+    // The clock the pass times itself by (a steady clock in seconds; tests give their own).
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
     void setUnpaced(bool on, double sliceSeconds = 0.012) {
         unpaced_ = on;
         sliceSeconds_ = sliceSeconds;
@@ -57,6 +59,7 @@ private:
     Platform& platform_;
     unsigned long maxFrames_;
     Hooks hooks_;
+    std::function<double()> clock_;
     StepClock steps_;
     unsigned long frames_ = 0;
     double last_ = 0;

@@ -1,7 +1,8 @@
 // The page's frame loop turns the browser's display frames into steps of the frame
 // interval as the window loop does: at most four before a drawing, the rest of a stall
-// dropped, nothing stepped in the background and the time there not counted. The
-// browser's calls are played here as passes at chosen moments, on a headless platform.
+// dropped, nothing stepped in the background and the time there not counted, the clock
+// started as the first frame is shown. The browser's calls are played here as passes at
+// chosen moments, on a headless platform.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,7 +37,17 @@ protected:
         return h;
     }
 
+    // A loop whose passes take no time: each happens at the moment it is given.
+    void still(eng::WebLoop& loop) {
+        loop.setClock([this] { return now_; });
+    }
+    bool passAt(eng::WebLoop& loop, double at) {
+        now_ = at;
+        return loop.pass(at);
+    }
+
     std::unique_ptr<eng::Platform> platform_;
+    double now_ = 0;
     std::vector<unsigned long> hooked_;
     std::vector<eng::FrameTimes> passes_;
     int ended_ = 0;
@@ -46,6 +57,7 @@ constexpr double kStep = 1.0 / 60;
 
 TEST_F(WebLoopTest, DisplayFramesBecomeStepsOfTheFrameIntervalAndAStallIsDropped) {
     eng::WebLoop loop(*platform_, 0, hooks());
+    still(loop);
     // (moment of the pass, steps it runs): the first pass one step; a 60 Hz display one a
     // pass; a 120 Hz display one every other pass (a pass with none draws nothing); a
     // stall of a second four steps, the rest dropped.
@@ -57,7 +69,7 @@ TEST_F(WebLoopTest, DisplayFramesBecomeStepsOfTheFrameIntervalAndAStallIsDropped
     unsigned long frames = 0;
     std::size_t drawn = 0;
     for (const auto& p : passes) {
-        EXPECT_TRUE(loop.pass(p.at));
+        EXPECT_TRUE(passAt(loop, p.at));
         frames += static_cast<unsigned long>(p.steps);
         EXPECT_EQ(loop.getFramesRun(), frames) << "the pass at " << p.at;
         if (p.steps > 0) {
@@ -76,43 +88,62 @@ TEST_F(WebLoopTest, DisplayFramesBecomeStepsOfTheFrameIntervalAndAStallIsDropped
 
 TEST_F(WebLoopTest, TheBackgroundStepsNothingAndItsTimeDoesNotCount) {
     eng::WebLoop loop(*platform_, 0, hooks());
-    loop.pass(1.0);
-    loop.pass(1.0 + kStep);
+    still(loop);
+    passAt(loop, 1.0);
+    passAt(loop, 1.0 + kStep);
     platform_->enterBackground();
-    loop.pass(2.0);
-    loop.pass(30.0);
+    passAt(loop, 2.0);
+    passAt(loop, 30.0);
     EXPECT_EQ(loop.getFramesRun(), 2u);
     platform_->enterForeground();
-    loop.pass(600.0);   // the first pass after it is one step, not a stall
+    passAt(loop, 600.0);   // the first pass after it is one step, not a stall
     EXPECT_EQ(loop.getFramesRun(), 3u);
     EXPECT_EQ(passes_.back().steps, 1);
+    EXPECT_NEAR(loop.getDroppedSeconds(), 0.0, 1e-9);
+}
+
+TEST_F(WebLoopTest, AFirstFrameSlowToReachTheScreenIsNoStall) {
+    eng::WebLoop::Hooks h = hooks();
+    bool first = true;
+    h.beforeFrame = [&](unsigned long) {
+        if (first) now_ += 0.5;   // the first frame's work takes half a second to show
+        first = false;
+    };
+    eng::WebLoop loop(*platform_, 0, h);
+    still(loop);
+    passAt(loop, 1.0);
+    passAt(loop, 1.5 + kStep);   // one step after it was shown, not a stall of four
+    EXPECT_EQ(loop.getFramesRun(), 2u);
     EXPECT_NEAR(loop.getDroppedSeconds(), 0.0, 1e-9);
 }
 
 TEST_F(WebLoopTest, EndsOnceWhenTheGameEndsOrTheFramesRunOut) {
     {
         eng::WebLoop loop(*platform_, 3, hooks());
+        still(loop);
         // A long stall owes four steps; the third frame is the last.
-        EXPECT_TRUE(loop.pass(5.0));
-        EXPECT_FALSE(loop.pass(6.0));
+        EXPECT_TRUE(passAt(loop, 5.0));
+        EXPECT_FALSE(passAt(loop, 6.0));
         EXPECT_EQ(loop.getFramesRun(), 3u);
-        EXPECT_FALSE(loop.pass(7.0));
+        EXPECT_FALSE(passAt(loop, 7.0));
         EXPECT_EQ(ended_, 1);
         EXPECT_TRUE(loop.isOver());
     }
     ended_ = 0;
     eng::WebLoop loop(*platform_, 0, hooks());
-    EXPECT_TRUE(loop.pass(1.0));
+    still(loop);
+    EXPECT_TRUE(passAt(loop, 1.0));
     Director::getInstance().end();   // callExit: the frame that ran is the last
-    EXPECT_FALSE(loop.pass(1.0 + kStep));
+    EXPECT_FALSE(passAt(loop, 1.0 + kStep));
     EXPECT_EQ(loop.getFramesRun(), 1u);
     EXPECT_EQ(ended_, 1);
 }
 
 TEST_F(WebLoopTest, UnpacedPassesStepWhateverTheClockSaysAndDrawOnce) {
     eng::WebLoop loop(*platform_, 50, hooks());
-    loop.setUnpaced(true, 60.0);   // a slice long enough for every frame
-    EXPECT_FALSE(loop.pass(1.0));  // the same moment: a paced loop would step once
+    still(loop);
+    loop.setUnpaced(true, 0.001);    // the clock stands still: the slice never ends
+    EXPECT_FALSE(passAt(loop, 1.0));  // the same moment: a paced loop would step once
     EXPECT_EQ(loop.getFramesRun(), 50u);
     ASSERT_EQ(passes_.size(), 1u);
     EXPECT_EQ(passes_[0].steps, 50);

@@ -91,6 +91,22 @@ else
   echo "perf: xvfb-run is missing (scripts/setup installs xvfb): no window run" >&2
 fi
 
+# The store's disk work off the frame: the same headless autoplay with every disk sync
+# made to take 300 ms (tools/slowsync), on a fresh data folder with host switch 0, so
+# that the daily reset's flush, the daily notice's, the tian pop-up's and the revive
+# offer's all happen; the preload counts the syncs made on the main thread.
+slowsync=0
+slowlib=$build/tools/slowsync/libslowsync.so
+if [ -f "$slowlib" ]; then
+  rm -f "$out/slowsync.syncs"
+  # (the time program, preloaded too, adds its own line after the game's: the first is read)
+  run slowsync SLOWSYNC_MS=300 SLOWSYNC_LOG="$out/slowsync.syncs" \
+    LD_PRELOAD="$(cd "$(dirname "$slowlib")" && pwd)/$(basename "$slowlib")" \
+    "$exe" --headless --frames "$([ "$quick" = 1 ] && echo 600 || echo 7200)" --host-switch 0 \
+    --autoplay-die 10 --clock "2025-03-10 12:00:00"
+  slowsync=1
+fi
+
 # One table row from a run's summary line and its time file.
 row() {
   local name=$1 what=$2 line wall rss
@@ -111,6 +127,12 @@ row() {
   echo "|---|---|---|---|---|---|---|---|---|"
   row headless "headless, autoplay, every frame drawn"
   [ "$window" = 1 ] && row window "window (Xvfb, vsync), autoplay with deaths"
+  [ "$slowsync" = 1 ] && row slowsync "headless, every disk sync 300 ms, host switch 0 (daily reset, flushes)"
+  if [ "$slowsync" = 1 ]; then
+    read -r _ syncs _ mainsyncs < <(head -1 "$out/slowsync.syncs") || true
+    echo
+    echo "With every disk sync taking 300 ms: $syncs syncs, $mainsyncs of them on the main thread."
+  fi
 } >"$out/perf.md"
 
 # The window session beside its targets. The first frame of a run is the frame that

@@ -317,6 +317,12 @@ bool SdlRenderer::isDecoded(const std::string& fullPath) const {
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to decode on (without cross-origin isolation it has no
+    // shared memory): its pictures are decoded when they are asked for.
+    (void)fullPaths;
+    return;
+#endif
     if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>(*this);
     prefetcher_->add(fullPaths);
 }

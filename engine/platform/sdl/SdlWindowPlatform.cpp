@@ -133,9 +133,12 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
         return nullptr;
     }
 
-#ifdef __ANDROID__
+#if defined(__ANDROID__)
     // A phone's window is its whole screen; the design area is stretched onto it.
     const Uint32 flags = SDL_WINDOW_FULLSCREEN;
+#elif defined(__EMSCRIPTEN__)
+    // A page's canvas keeps its pixels; the page scales it to the browser's window.
+    const Uint32 flags = 0;
 #else
     const Uint32 flags = SDL_WINDOW_RESIZABLE;
 #endif
@@ -159,6 +162,9 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(p->sdl_, &info);
+    // SDL_RENDER_DRIVER (a page without a graphics processor asks for "software") picks
+    // the renderer whatever was asked: what it is decides the sampling.
+    if (info.flags & SDL_RENDERER_SOFTWARE) accelerated = false;
     p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     const Uint64 warmStart = SDL_GetPerformanceCounter();
     if (accelerated) warmUpDriver(p->sdl_);

@@ -13,7 +13,9 @@ CHAOS_SEQUENCES ?= 10000
 FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean android-check
+WEB := build-web
+
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean android-check web web-test web-perf
 
 setup:
 	@scripts/setup
@@ -39,12 +41,36 @@ test: build build-asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 	scripts/android-check --if-headers --jobs $(JOBS) --build $(ANDROID_BUILD)
+	$(MAKE) --no-print-directory web-test
 
 # The phone's library compiled for the phone (arm64-v8a and armeabi-v7a at the APK's
 # minimum API level) against Android's headers, its C symbols checked against Android's
 # C library at that level, and the APK's files against each other (scripts/android-check).
 android-check: setup
 	scripts/android-check --jobs $(JOBS) --build $(ANDROID_BUILD)
+
+# The browser edition: the libraries for the web from Debian's sources (made once, kept
+# in $(WEB)/libs), then the page in $(WEB) (web/README.md).
+export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+$(WEB)/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURR_WEB_LIBS=$(abspath $(WEB))/libs/prefix \
+	  -DPURR_WEB_ASSETS=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) >/dev/null
+
+web: build
+	web/build-libs.sh $(WEB) $(JOBS)
+	$(MAKE) --no-print-directory $(WEB)/CMakeCache.txt
+	cmake --build $(WEB) -j $(JOBS)
+
+# Headless Chromium plays scripted sessions of the page; their dumps and screenshots
+# are compared with the desktop's headless runs of the same scripts.
+web-test: web
+	tests/web/web-test --build $(BUILD) --web $(WEB)
+
+# The page's figures: two minutes of autoplay in headless Chromium with frame statistics,
+# the first frame after navigation, the download's size.
+WEB_PERF_SECONDS ?= 120
+web-perf: web
+	tests/web/web-test --web $(WEB) --perf $(WEB_PERF_SECONDS)
 
 valgrind: build
 	scripts/valgrind-tests $(BUILD)
@@ -129,4 +155,4 @@ chaos: build build-asan $(TSAN)/CMakeCache.txt
 	  ./$(TSAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(ANDROID_BUILD)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(ANDROID_BUILD) $(WEB)

@@ -120,8 +120,19 @@ std::string asString(const Value& v) {
         case Value::Type::Int: return std::to_string(v.i);
         case Value::Type::Float: {
             char buf[64];
+#ifdef __EMSCRIPTEN__
+            // The page's C++ library has no to_chars for floats: the shortest "%g" that
+            // reads back as the same float, which is what to_chars writes.
+            const float f = static_cast<float>(v.f);
+            for (int digits = 1; digits <= 9; ++digits) {
+                std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+                if (std::strtof(buf, nullptr) == f) break;
+            }
+            return buf;
+#else
             auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.f));
             return ec == std::errc() ? std::string(buf, end) : std::string();
+#endif
         }
         case Value::Type::String: return v.s;
     }

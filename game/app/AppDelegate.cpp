@@ -67,8 +67,8 @@ void prefetchLayoutsFrom(std::size_t next) {
 void AppDelegate::prefetchPictures() {
     {
         eng::FrameNotes::Scope note("prefetch");
-        eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
-        eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
+        eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles(), true);
+        eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures, true);
     }
     prefetchLayoutsFrom(0);
 }

@@ -242,9 +242,10 @@ TEST_F(SessionTest, AWindowOnSoftwareGlDrawsWhatHeadlessRunsDraw) {
         const char* why;
     } kRuns[] = {
         {"headless", std::string(PURR_EXECUTABLE) + " --headless", "", ""},
-        {"window", window, "renderer software: our own drawing on a 540x960 surface, copied to the window",
+        {"window", window,
+         "renderer 'software' on a 540x960 surface of its own (our own drawing), copied to the window",
          "(auto: the X server offers neither DRI3 nor DRI2)"},
-        {"accelerated", window + " --renderer accelerated", "renderer accelerated '", "(asked for)"},
+        {"accelerated", window + " --renderer accelerated", ", accelerated (asked for); drawing warmed up in", ""},
     };
     for (const auto& run : kRuns) {
         writeFile(path(std::string(run.name) + ".txt"),

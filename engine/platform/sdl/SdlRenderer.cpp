@@ -159,9 +159,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return done_.count(path) != 0;
     }
-    // The picture decoded ahead (nullptr: it failed; the caller decodes it again to tell
-    // why), after waiting for a worker that has it. False when nobody has started it: it
-    // is taken off the queue and the caller decodes it.
+    // The picture decoded ahead (nullptr: it failed, and the worker has said why), after
+    // waiting for a worker that has it. False when nobody has started it: it is taken off
+    // the queue and the caller decodes it.
     bool take(const std::string& path, SDL_Surface** out) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!asked_.count(path)) return false;
@@ -192,9 +192,12 @@ private:
             const std::string path = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            std::string ignored;   // told when the picture is asked for and decoded again
-            SDL_Surface* decoded = png::load(path, &ignored);
+            // A picture that can't be decoded is said now, once: it may be decoded ahead
+            // for a screen that is never shown, or in a run that draws no frame (headless).
+            std::string error;
+            SDL_Surface* decoded = png::load(path, &error);
             if (decoded) decoded = renderer_.inLayout(decoded);
+            else ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", path.c_str(), error.c_str());
             lock.lock();
             done_[path] = decoded;
             changed_.notify_all();
@@ -342,9 +345,12 @@ void SdlRenderer::resolve(SdlTexture* t) {
     pending_.erase(t);
     SDL_Surface* surface = nullptr;
     std::string error;
-    if (!prefetcher_->take(path, &surface) || !surface) surface = png::load(path, &error);
+    const bool ahead = prefetcher_->take(path, &surface);
+    if (!ahead) surface = png::load(path, &error);
     if (!surface) {
-        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s (drawn as nothing)", path.c_str(), error.c_str());
+        if (!ahead)
+            ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s (drawn as nothing)", path.c_str(),
+                     error.c_str());
         return;
     }
     SDL_Texture* texture = nullptr;
@@ -359,6 +365,12 @@ bool SdlRenderer::isDecoded(const std::string& fullPath) const {
 }
 
 void SdlRenderer::prefetch(const std::vector<std::string>& fullPaths) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to decode on (without cross-origin isolation it has no
+    // shared memory): its pictures are decoded when they are asked for.
+    (void)fullPaths;
+    return;
+#endif
     if (!prefetcher_) prefetcher_ = std::make_unique<Prefetcher>(*this);
     prefetcher_->add(fullPaths);
 }
@@ -376,9 +388,11 @@ Texture* SdlRenderer::createTexture(const std::string& fullPath) {
         t->autorelease();
         return t;
     }
-    if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = png::load(fullPath, &error);
+    const bool ahead = prefetcher_ && prefetcher_->take(fullPath, &surface);
+    if (!ahead) surface = png::load(fullPath, &error);
     if (!surface) {
-        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
+        // (one decoded ahead that failed has been said by its worker)
+        if (!ahead) ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
     const std::string what = "picture '" + fullPath + "'";

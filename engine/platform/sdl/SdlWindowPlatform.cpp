@@ -123,9 +123,12 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
         return nullptr;
     }
 
-#ifdef __ANDROID__
+#if defined(__ANDROID__)
     // A phone's window is its whole screen; the design area is stretched onto it.
     const Uint32 flags = SDL_WINDOW_FULLSCREEN;
+#elif defined(__EMSCRIPTEN__)
+    // A page's canvas keeps its pixels; the page scales it to the browser's window.
+    const Uint32 flags = 0;
 #else
     const Uint32 flags = SDL_WINDOW_RESIZABLE;
 #endif
@@ -163,7 +166,7 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     }
 
     const Uint64 warmStart = SDL_GetPerformanceCounter();
-    if (use == WindowRenderer::Accelerated) warmUpDriver(p->sdl_);
+    if (use == WindowRenderer::Accelerated && !p->renderer_->isSoftware()) warmUpDriver(p->sdl_);
     const double warmMs =
         double(SDL_GetPerformanceCounter() - warmStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
     int w = 0, h = 0;
@@ -171,13 +174,16 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     p->attach(*p->renderer_, Size(float(w), float(h)));
     if (use == WindowRenderer::Software) {
         ENG_LOGI("Platform",
-                 "window %dx%d, renderer software: our own drawing on a %dx%d surface, copied to the window (%s)", w,
-                 h, p->surface_->w, p->surface_->h, because.c_str());
+                 "window %dx%d, renderer 'software' on a %dx%d surface of its own (our own drawing), copied to the "
+                 "window (%s)",
+                 w, h, p->surface_->w, p->surface_->h, because.c_str());
     } else {
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(p->sdl_, &info);
-        ENG_LOGI("Platform", "window %dx%d, renderer accelerated '%s'%s (%s); drawing warmed up in %.0f ms", w, h,
-                 info.name ? info.name : "?", p->vsync_ ? ", vsync" : "", because.c_str(), warmMs);
+        // (SDL's software renderer straight on the window when SDL_RENDER_DRIVER asks for it)
+        ENG_LOGI("Platform", "window %dx%d, renderer '%s'%s, %s (%s); drawing warmed up in %.0f ms", w, h,
+                 info.name ? info.name : "?", p->vsync_ ? ", vsync" : "",
+                 p->renderer_->isSoftware() ? "straight on the window" : "accelerated", because.c_str(), warmMs);
     }
     return p;
 }
@@ -193,7 +199,9 @@ bool SdlWindowPlatform::makeAccelerated(std::string* error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    renderer_ = std::make_unique<SdlRenderer>(sdl_, true, true);
+    // SDL_RENDER_DRIVER (a page without a graphics processor asks for "software") picks
+    // the renderer whatever was asked: what it is decides the sampling.
+    renderer_ = std::make_unique<SdlRenderer>(sdl_, true, (info.flags & SDL_RENDERER_SOFTWARE) == 0);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "game/actors/MapSprite.h"
 #include "game/actors/PropNode.h"
 #include "game/app/MainScene.h"
+#include "game/names/LayerNames.h"
 #include "game/rules/Planner.h"
 #include "game/rules/RunRules.h"
 #include "game/run/GameLayer.h"
@@ -105,7 +106,7 @@ rules::PlanInput planInput(const GameLayer& run, unsigned long sinceTap, float r
 
 GameLayer* runningGame() {
     MainScene* root = MainScene::g_mainScene;
-    return root ? dynamic_cast<GameLayer*>(root->getChildByName("GameLayer")) : nullptr;
+    return root ? dynamic_cast<GameLayer*>(root->getChildByName(LayerName::kGame)) : nullptr;
 }
 
 }  // namespace
@@ -226,23 +227,23 @@ void Autoplay::pressAroundTheRun(unsigned long frame) {
         const char* buttons[2];
     };
     static const Press kPresses[] = {
-        {"MainLayer", {"btn_start", nullptr}},
-        {"ShopLayer", {"btn_start", "btn_close"}},        // mode 2 hides its start button
-        {"GiftLayer", {"btn_lingqu", nullptr}},
-        {"NoticeLayer", {"Button_know", "Button_ok"}},
-        {"NewRecordLayer", {"Button_ok", nullptr}},
-        {"DeadLayer", {"Button_revive", nullptr}},
-        {"NewRecordLayer2", {"Button_continue", nullptr}},
-        {"TianLayer", {"Button_close", nullptr}},
-        {"TipLayer", {"Button_close", nullptr}},
+        {LayerName::kMain, {"btn_start", nullptr}},
+        {LayerName::kShop, {"btn_start", "btn_close"}},        // mode 2 hides its start button
+        {LayerName::kGift, {"btn_lingqu", nullptr}},
+        {LayerName::kNotice, {"Button_know", "Button_ok"}},
+        {LayerName::kReviveOffer, {"Button_ok", nullptr}},
+        {LayerName::kDead, {"Button_revive", nullptr}},
+        {LayerName::kResult, {"Button_continue", nullptr}},
+        {LayerName::kTian, {"Button_close", nullptr}},
+        {LayerName::kTip, {"Button_close", nullptr}},
     };
     // A cat let die (setDieAfter) takes each way back in turn: every second death is
     // declined (the death dialog counts down to the result, the offer and the revive
     // gift are closed), so that runs end and new ones start.
     static const Press kDeclines[] = {
-        {"DeadLayer", {nullptr, nullptr}},
-        {"NewRecordLayer", {"Button_close", nullptr}},
-        {"GiftLayer", {"btn_close", nullptr}},
+        {LayerName::kDead, {nullptr, nullptr}},
+        {LayerName::kReviveOffer, {"Button_close", nullptr}},
+        {LayerName::kGift, {"btn_close", nullptr}},
     };
     const bool decline = dieAfterSeconds_ > 0 && stats_.deaths % 2 == 0 && run_;
     auto pressFor = [&](const std::string& layer) -> const Press* {

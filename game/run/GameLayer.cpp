@@ -11,7 +11,6 @@
 #include "engine/notify/NotificationCenter.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
-#include "engine/settings/Settings.h"
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -27,6 +26,9 @@
 #include "game/menus/MainLayer.h"
 #include "game/menus/ShopLayer.h"
 #include "game/menus/TianLayer.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
+#include "game/names/Notifications.h"
 #include "game/rules/CatModel.h"
 #include "game/rules/RunRules.h"
 #include "game/run/BgLayer.h"
@@ -48,8 +50,6 @@ constexpr int kSlotCount = 3;
 constexpr float kDialogSeconds = 0.2f;       // the pause panel's pop-in and shrink
 constexpr float kStartAnimSeconds = 1.8f;    // the start animation, then the level banner
 constexpr float kTianDelaySeconds = 10;      // the tian pop-up, into the run
-constexpr int kTianPerDay = 4;
-constexpr int kOffersPerDay = 5;             // revive offers while the host switch is 0
 constexpr int kComboStep = 20;
 constexpr int kComboReset = 150;
 
@@ -90,7 +90,7 @@ GameLayer* GameLayer::create() {
 
 GameLayer* GameLayer::createLayer() {
     GameLayer* layer = create();
-    if (layer) layer->setName("GameLayer");
+    if (layer) layer->setName(LayerName::kGame);
     return layer;
 }
 
@@ -130,14 +130,8 @@ bool GameLayer::init() {
     // The tian pop-up: only with the host switch at 0, on an even draw, at most four
     // runs a day. The count goes up when it is scheduled, not when it shows.
     GameManager* game = GameManager::getInstance();
-    if (game->hostSwitch == 0 && lrand48() % 10 > 4) {
-        eng::Settings& store = eng::Settings::getInstance();
-        const int count = store.getInt("tian_count", 0);
-        if (count < kTianPerDay) {
-            store.setInt("tian_count", count + 1);
-            store.flush();
-            scheduleOnce([this](float dt) { popTian(dt); }, kTianDelaySeconds, kTianTimer);
-        }
+    if (game->hostSwitch == 0 && lrand48() % 10 > 4 && game->takeTianPopUp()) {
+        scheduleOnce([this](float dt) { popTian(dt); }, kTianDelaySeconds, kTianTimer);
     }
     return true;
 }
@@ -146,8 +140,8 @@ void GameLayer::onEnter() {
     BaseLayer::onEnter();
     eng::NotificationCenter& center = eng::NotificationCenter::getInstance();
     center.addObserver(this, GIFT_REVIVE, [this](eng::Ref* sender) { giftRevive(sender); });
-    center.addObserver(this, "REVIVE", [this](eng::Ref* sender) { revive(sender); });
-    center.addObserver(this, "CLOSE_AD_2", [this](eng::Ref* sender) { close_ad_2(sender); });
+    center.addObserver(this, Notification::kRevive, [this](eng::Ref* sender) { revive(sender); });
+    center.addObserver(this, Notification::kCloseAd2, [this](eng::Ref* sender) { close_ad_2(sender); });
     GameManager* game = GameManager::getInstance();
     if (game->hostSwitch == 1 && game->selfSwitch == 1) {
         // Before the run: the shop, whose start button lets it go and whose close button
@@ -697,14 +691,10 @@ void GameLayer::showResurrection() {
 
     SceneManager* scenes = SceneManager::getInstance();
     if (game->hostSwitch == 0) {
-        eng::Settings& store = eng::Settings::getInstance();
-        const int offers = store.getInt("revive_count", 0);
-        if (offers >= kOffersPerDay) {
-            gameOver(false);   // the sixth death of the day: straight to the main menu
+        if (!game->takeReviveOffer()) {
+            gameOver(false);   // the day's offers are spent: straight to the main menu
             return;
         }
-        store.setInt("revive_count", offers + 1);
-        store.flush();
         deathRoute = DeathRoute::Offer;
         scenes->addDialog(NewRecordLayer::create());
     } else if (game->selfSwitch == 1) {
@@ -712,22 +702,22 @@ void GameLayer::showResurrection() {
         scenes->addDialog(DeadLayer::create());
     } else {
         deathRoute = DeathRoute::Gift;
-        scenes->addDialog(GiftLayer::createLayer(5));
+        scenes->addDialog(GiftLayer::createLayer(Gift::kRevive));
     }
 }
 
 void GameLayer::playerResurrection() {
-    SceneManager::getInstance()->removeLayerByName("NewRecordLayer");
+    SceneManager::getInstance()->removeLayerByName(LayerName::kReviveOffer);
     deathRoute = DeathRoute::None;
     gamePause(false);
     useWudifengche();   // the obstacle that killed the cat is still there: the windmill smashes it
     refush();
 }
 
-bool GameLayer::resultShown() const { return over || onRootScene("NewRecordLayer2"); }
+bool GameLayer::resultShown() const { return over || onRootScene(LayerName::kResult); }
 
 bool GameLayer::waitingOnAd2() const {
-    return deathRoute == DeathRoute::Dialog && !resultShown() && onRootScene("TipLayer");
+    return deathRoute == DeathRoute::Dialog && !resultShown() && onRootScene(LayerName::kTip);
 }
 
 void GameLayer::revive(eng::Ref*) {
@@ -762,8 +752,8 @@ void GameLayer::addRe(float) {
     if (!isDead() || resultShown()) return;
     const eng::RefPtr<GameLayer> keep(this);
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("DeadLayer");
-    scenes->removeLayerByName("TipLayer");
+    scenes->removeLayerByName(LayerName::kDead);
+    scenes->removeLayerByName(LayerName::kTip);
     playerResurrection();
 }
 
@@ -771,7 +761,7 @@ void GameLayer::addGiftRe(float) {
     unschedule("addGiftRe");
     if (!isDead() || resultShown()) return;
     const eng::RefPtr<GameLayer> keep(this);
-    SceneManager::getInstance()->removeLayerByName("DeadLayer");
+    SceneManager::getInstance()->removeLayerByName(LayerName::kDead);
     playerResurrection();
 }
 

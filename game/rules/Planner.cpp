@@ -54,7 +54,7 @@ bool touchesAny(const Rect& cat, const std::vector<Rect>& rects) {
 std::uint64_t keyOf(const CatState& s) {
     return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(s.x)) << 32 |
            static_cast<std::uint64_t>(s.direction == 1) << 16 | static_cast<std::uint64_t>(s.jumping) << 15 |
-           static_cast<std::uint64_t>(s.lockLeft & 0x7F) << 8 | s.sinceTap;
+           static_cast<std::uint64_t>(s.lock.left & 0x7F) << 8 | s.sinceTap;
 }
 
 struct Node {

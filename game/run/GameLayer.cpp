@@ -30,7 +30,7 @@
 #include "game/names/LayerNames.h"
 #include "game/names/Notifications.h"
 #include "game/rules/CatModel.h"
-#include "game/rules/RunRules.h"
+#include "game/rules/RunStep.h"
 #include "game/run/BgLayer.h"
 #include "game/run/DeadLayer.h"
 #include "game/run/NewRecordLayer.h"
@@ -45,7 +45,6 @@ namespace {
 constexpr const char* kTag = "run";
 constexpr const char* kLayout = "GameLayer.csb";
 
-constexpr int kPropCount = 4;
 constexpr int kSlotCount = 3;
 constexpr float kDialogSeconds = 0.2f;       // the pause panel's pop-in and shrink
 constexpr float kStartAnimSeconds = 1.8f;    // the start animation, then the level banner
@@ -95,6 +94,16 @@ GameLayer* GameLayer::createLayer() {
 }
 
 GameLayer::~GameLayer() { SpriteManager::getInstance()->forgetGameLayer(this); }
+
+// The run's part of one frame (rules::stepFrame): every step is the layer's own.
+struct GameLayer::Frame {
+    GameLayer& run;
+    void moveBackground(float dt) { run.background->update(dt); }
+    void moveCat(float dt) { run.cat->update(dt); }
+    void moveTrack(float dt) { run.moveTMXMap(dt); }
+    void updateScore(float dt) { run.updateScore(dt); }
+    void checkCollision(float dt) { SpriteManager::getInstance()->checkCollision(dt); }
+};
 
 void GameLayer::initData() {
     musicOn = DataManager::getInstance()->getIsMusic();
@@ -211,7 +220,7 @@ void GameLayer::initUI() {
 
     DataManager* data = DataManager::getInstance();
     char name[32];
-    for (int id = 1; id <= kPropCount; ++id) {
+    for (int id = 1; id <= rules::kPropCount; ++id) {
         std::snprintf(name, sizeof name, "btn_prop_%d", id);
         UIUtils::initButtonTouch(hud, name, [this](eng::Node* sender, eng::TouchEventType type) {
             dealButtonTouch(sender, type);
@@ -243,7 +252,7 @@ void GameLayer::initUI() {
 void GameLayer::refush() {
     DataManager* data = DataManager::getInstance();
     setLabel(coinLabel, data->getCoinNum());
-    for (int id = 1; id <= kPropCount; ++id) setLabel(propLabels[id - 1], data->getDaojuNum(id));
+    for (int id = 1; id <= rules::kPropCount; ++id) setLabel(propLabels[id - 1], data->getDaojuNum(id));
 }
 
 bool GameLayer::onTouchBegan(eng::Touch*) {
@@ -322,16 +331,16 @@ void GameLayer::dealButtonTouch(eng::Node* sender, eng::TouchEventType type) {
         case eng::TouchEventType::Ended: {
             sender->setScale(1.0f);
             char name[32];
-            for (int id = 1; id <= kPropCount; ++id) {
+            for (int id = 1; id <= rules::kPropCount; ++id) {
                 std::snprintf(name, sizeof name, "btn_prop_%d", id);
                 if (sender->getName() != name) continue;
                 DataManager* data = DataManager::getInstance();
                 if (data->getDaojuNum(id) < 1) return;   // none left: nothing starts
                 switch (id) {
-                    case 1: useFengkuanxiangjiao(); break;
-                    case 2: useBingtangxueli(); break;
-                    case 3: usefangbaotoukui(); break;
-                    case 4: useWudifengche(); break;
+                    case rules::kPropBanana: useFengkuanxiangjiao(); break;
+                    case rules::kPropPear: useBingtangxueli(); break;
+                    case rules::kPropHelmet: usefangbaotoukui(); break;
+                    case rules::kPropWindmill: useWudifengche(); break;
                 }
                 data->setDaojuNum(id, -1);   // a prop already running still costs one and refills
                 refush();
@@ -346,7 +355,7 @@ void GameLayer::dealButtonTouch(eng::Node* sender, eng::TouchEventType type) {
 // The run and its step
 
 void GameLayer::beginGame() {
-    speed = baseSpeed * speedFactor;
+    speed = rules::speedFor(speedFactor, false, false, baseSpeed, dashSpeed);
     initPropNode();
     SpriteManager* registry = SpriteManager::getInstance();
     registry->clearAllData();
@@ -386,33 +395,25 @@ void GameLayer::update(float dt) {
     if (paused || over) return;
     // A contact may end the run, and the run's layer with it.
     const eng::RefPtr<GameLayer> keep(this);
-    background->update(dt);
-    cat->update(dt);
-    moveTMXMap(dt);
-    updateScore(dt);
-    SpriteManager::getInstance()->checkCollision(dt);
+    Frame frame{*this};
+    rules::stepFrame(frame, dt);
 }
 
 void GameLayer::moveTMXMap(float dt) {
-    const float d = rules::scrollOf(speed, dt);
-    distance = rules::advanceDistance(distance, d);
-    // Both new heights are read before either chunk is replaced.
-    const float a = chunkA->getPositionY() - d;
-    const float b = chunkB->getPositionY() - d;
-    if (rules::chunkHasLeft(a)) {
-        removeChild(chunkA, true);   // its objects leave the registry with it
-        chunkA = loadMap();
-        chunkA->setPosition(0, rules::replacementY(a));
-    } else {
-        chunkA->setPositionY(a);
-    }
-    if (rules::chunkHasLeft(b)) {
-        removeChild(chunkB, true);
-        chunkB = loadMap();
-        chunkB->setPosition(0, rules::replacementY(b));
-    } else {
-        chunkB->setPositionY(b);
-    }
+    const rules::TrackStep step =
+        rules::scrollTrack(speed, dt, distance, chunkA->getPositionY(), chunkB->getPositionY());
+    distance = step.distance;
+    auto move = [this](MapSprite** chunk, const rules::ChunkStep& to) {
+        if (to.replaced) {
+            removeChild(*chunk, true);   // its objects leave the registry with it
+            *chunk = loadMap();
+            (*chunk)->setPosition(0, to.y);
+        } else {
+            (*chunk)->setPositionY(to.y);
+        }
+    };
+    move(&chunkA, step.a);
+    move(&chunkB, step.b);
 }
 
 int GameLayer::getScore() const { return rules::scoreOf(distance); }
@@ -427,14 +428,7 @@ void GameLayer::updateScore(float) {
         newTipShown = true;
         showNewTips();
     }
-    // The ramp steps only at its exact scores and only while no prop runs: a threshold
-    // passed during a prop is not applied later.
-    if (!prop1Active && !prop2Active && !prop3Active && !prop4Active) {
-        if (std::optional<float> factor = rules::rampFactorAt(rules::scoreOf(distance))) {
-            speedFactor = *factor;
-            speed = baseSpeed * speedFactor;
-        }
-    }
+    rules::rampStep(score, prop1Active || prop2Active || prop3Active || prop4Active, &speedFactor, &speed, baseSpeed);
 }
 
 void GameLayer::gamePause(bool pause) {
@@ -532,7 +526,7 @@ void GameLayer::useBingtangxueli() {
     if (prop4Active) {
         if (PropNode* slot = slotShowing(4)) slot->removeProp();
     }
-    speed = baseSpeed * speedFactor * 0.5f;
+    speed = rules::speedFor(speedFactor, true, false, baseSpeed, dashSpeed);
     takeSlot(2);
     if (effect2) {
         effect2->stopAllActions();
@@ -560,7 +554,7 @@ void GameLayer::useWudifengche() {
     if (prop2Active) {
         if (PropNode* slot = slotShowing(2)) slot->removeProp();
     }
-    speed = dashSpeed;
+    speed = rules::speedFor(speedFactor, false, true, baseSpeed, dashSpeed);
     takeSlot(4);
     if (cat) cat->useFengChe();
 }
@@ -573,7 +567,7 @@ void GameLayer::cancleProp(int id) {
             if (effect1) effect1->setVisible(false);
             break;
         case 2:
-            speed = baseSpeed * speedFactor;
+            speed = rules::speedFor(speedFactor, false, false, baseSpeed, dashSpeed);
             prop2Active = false;
             if (effect2) effect2->setVisible(false);
             break;
@@ -582,7 +576,7 @@ void GameLayer::cancleProp(int id) {
             if (cat) cat->cancleTouKui();
             break;
         case 4:
-            speed = baseSpeed * speedFactor;
+            speed = rules::speedFor(speedFactor, false, false, baseSpeed, dashSpeed);
             prop4Active = false;
             if (cat) cat->cancleFengChe();
             break;

@@ -3,10 +3,10 @@
 // each 1920 high, slide down at the run's speed and are replaced by the next levels
 // (1, 2 … 30, 1 …) as they leave the screen. The distance scrolled is the score.
 //
-// One frame, unless paused or over, in this order: the background, the cat, the
-// chunks (moveTMXMap), the score and the speed ramp (updateScore), then the collision
-// test of the registry (SpriteManager), which calls back for coins, the combo, props,
-// helmet hits and death. Pausing skips that step only: the layer's own timers (the
+// One frame, unless paused or over (rules::stepFrame, game/rules/RunStep.h), in this
+// order: the background, the cat, the chunks (moveTMXMap), the score and the speed ramp
+// (updateScore), then the collision test of the registry (SpriteManager), which calls
+// back for coins, the combo, props, helmet hits and death. Pausing skips that step only: the layer's own timers (the
 // one-frame work of the host's notifications, the tian pop-up) keep running.
 //
 // Speeds: base 600 × the speed factor, which starts at 0.6 (360) and is raised by the
@@ -39,6 +39,7 @@
 #include "engine/ui/Widget.h"
 #include "game/actors/PropNode.h"
 #include "game/app/BaseLayer.h"
+#include "game/rules/RunRules.h"
 
 namespace eng {
 class Armature;
@@ -182,10 +183,13 @@ protected:
     int nextSlotIndex = 0;
     int coinFactor = 1;
     float speed = 0;
-    float speedFactor = 0.6f;
-    float baseSpeed = 600;
-    float dashSpeed = 1200;
+    float speedFactor = rules::kStartSpeedFactor;
+    float baseSpeed = rules::kBaseSpeed;       // the rules' speeds, as the layer's own fields
+    float dashSpeed = rules::kDashSpeed;
 
     DeathRoute deathRoute = DeathRoute::None;
     int shownScore = -1;                       // what the score label shows
+
+private:
+    struct Frame;   // the run's part of rules::stepFrame
 };

@@ -74,7 +74,9 @@ private:
                 continue;
             }
             // The pear's and the windmill's end give back the speed of the factor.
-            if (it->id == rules::kPropPear || it->id == rules::kPropWindmill) speed_ = rules::speedFor(factor_, false, false);
+            if (it->id == rules::kPropPear || it->id == rules::kPropWindmill) {
+                speed_ = rules::speedFor(factor_, false, false);
+            }
             it = props_.erase(it);
         }
     }

@@ -70,7 +70,7 @@ struct TrackFrame {
     void move(int* chunk, float* y, const ChunkStep& step) {
         if (step.replaced) {
             const int gone = *chunk;
-            dropChunkObjects(pending, active, [&](int index) { return objects[static_cast<std::size_t>(index)].chunk == gone; });
+            dropChunkObjects(pending, active, [&](int index) { return at(index).chunk == gone; });
             *y = step.y;
             *chunk = build(*y);
         } else {

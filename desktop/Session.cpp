@@ -25,6 +25,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
+#include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
 
 namespace {
@@ -188,10 +189,11 @@ int runSession(Options o) {
 
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(o.assetsDir);
-    files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir() : o.dataDir);
+    files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir(AppInfo::kDataFolder) : o.dataDir);
 
     std::string noWindow;
-    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = o.headless}, &noWindow);
+    std::unique_ptr<eng::Platform> platform =
+        eng::createPlatform({.headless = o.headless, .title = AppInfo::kTitle}, &noWindow);
     if (!platform) {
         if (o.headless) {
             std::fprintf(stderr, "purrdash: not even an offscreen surface could be made\n");

@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include <SDL_rwops.h>
-
 #include "engine/base/Log.h"
+#include "engine/platform/FileStream.h"
 
 namespace eng {
 
@@ -41,13 +40,8 @@ bool isRegularFile(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A packaged asset is there if SDL can open it (an APK has no stat).
-bool opens(const std::string& p) {
-    SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
-}
+// A packaged asset is there if the platform's streams can open it (an APK has no stat).
+bool opens(const std::string& p) { return FileStream::canOpen(p); }
 
 }  // namespace
 
@@ -188,19 +182,18 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
             }
             return std::nullopt;
     }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
-        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), SDL_GetError());
+    FileStream in(path);
+    if (!in.isOpen()) {
+        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), in.error().c_str());
         return std::nullopt;
     }
     // The size, where the stream knows it, tells a read cut short from the end.
-    const Sint64 size = SDL_RWsize(rw);
+    const std::int64_t size = in.size();
     Buffer out;
     if (size > 0) out.reserve(static_cast<size_t>(size));
     char chunk[16384];
     size_t n;
-    while ((n = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
-    SDL_RWclose(rw);
+    while ((n = in.read(chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
     if (size >= 0 && out.size() != static_cast<size_t>(size)) {
         ENG_LOGW(kTag, "read error in \"%s\"", path.c_str());
         return std::nullopt;
@@ -223,7 +216,7 @@ void FileUtils::setDataDir(const std::string& dir) {
 }
 
 const std::string& FileUtils::getDataDir() const {
-    if (dataDir_.empty()) dataDir_ = defaultDataDir();
+    if (dataDir_.empty()) dataDir_ = "data";
     if (dataDirReady_ != dataDir_) {
         // What keeps the folder from being made (a file in the way, a link to a drive
         // not mounted yet, permissions) is told once, in the player's words, by the
@@ -235,10 +228,10 @@ const std::string& FileUtils::getDataDir() const {
     return dataDir_;
 }
 
-std::string FileUtils::defaultDataDir() {
+std::string FileUtils::defaultDataDir(const std::string& app) {
     // The XDG base directory rules: a relative $XDG_DATA_HOME is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return tidy(xdg) + "/purrdash";
+    if (xdg && xdg[0] == '/') return tidy(xdg) + "/" + app;
     std::string home;
     if (const char* h = std::getenv("HOME"); h && h[0]) {
         home = h;
@@ -249,9 +242,9 @@ std::string FileUtils::defaultDataDir() {
         if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
             home = found->pw_dir;
     }
-    if (home.empty()) return "purrdash-data";
+    if (home.empty()) return app + "-data";
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return home + "/.local/share/purrdash";
+    return home + "/.local/share/" + app;
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 # The two commands: `make play` and `make test`. `make bench` measures, `make fuzz` fuzzes
-# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks.
+# (`make fuzz-long` for long), `make chaos` storms the game with host callbacks,
+# `make android-check` compiles the phone's library for the phone.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN := build-asan
@@ -7,11 +8,12 @@ FUZZ := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 10000000
 TSAN := build-tsan
+ANDROID_BUILD := build-android
 CHAOS_SEQUENCES ?= 10000
 FUZZERS := plist sheet particles layout armature level json script commandline
 CMAKE_FLAGS ?=
 
-.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean
+.PHONY: play test bench perf valgrind fuzz fuzz-long chaos build build-asan setup clean android-check
 
 setup:
 	@scripts/setup
@@ -36,11 +38,28 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	scripts/android-check --if-headers --jobs $(JOBS) --build $(ANDROID_BUILD)
+
+# The phone's library compiled for the phone (arm64-v8a and armeabi-v7a at the APK's
+# minimum API level) against Android's headers, its C symbols checked against Android's
+# C library at that level, and the APK's files against each other (scripts/android-check).
+android-check: setup
+	scripts/android-check --jobs $(JOBS) --build $(ANDROID_BUILD)
 
 valgrind: build
 	scripts/valgrind-tests $(BUILD)
 
+# The drawing benchmark's captured frames come from ten minutes of autoplay, drawn
+# headless (about a minute), made once; make perf makes them anew.
+CAPTURE := $(BUILD)/perf/frames.capture
 bench: build
+	@if [ ! -s $(CAPTURE) ]; then \
+	  echo "bench: capturing the frames of ten minutes of autoplay ($(CAPTURE))"; \
+	  mkdir -p $(BUILD)/perf && data=$$(mktemp -d) && \
+	  ./$(BUILD)/purrdash --headless --autoplay --host-answer auto --frames 36000 --data-dir $$data \
+	    --frame-stats $(BUILD)/perf/capture-stats.txt --capture-frames $(CAPTURE) >/dev/null 2>&1; \
+	  status=$$?; rm -rf $$data; [ $$status = 0 ] || { rm -f $(CAPTURE); exit 1; }; \
+	fi
 	./$(BUILD)/bench/purr_bench --benchmark_out=$(BUILD)/bench.json --benchmark_out_format=json
 
 # Ten minutes of autoplay headless and two in a window under Xvfb, and the render bench:
@@ -105,4 +124,4 @@ chaos: build build-asan $(TSAN)/CMakeCache.txt
 	  ./$(TSAN)/chaos/purr_chaos --sequences $(CHAOS_SEQUENCES) --jobs $(JOBS) $(CHAOS_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TSAN) $(ANDROID_BUILD)

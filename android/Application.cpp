@@ -16,6 +16,15 @@
 #include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
 
+// PURR_PHONE: the phone's branch below (on Android, and in the JVM test's second build
+// of this library, against a stand-in for SDL's Android functions); else the desktop JVM's.
+#ifndef PURR_PHONE
+#error "PURR_PHONE must be 1 (the phone's branch) or 0 (the desktop JVM's): android/CMakeLists.txt sets it"
+#endif
+#if PURR_PHONE && !defined(__ANDROID__)
+#include "android/host/SdlAndroidStandIn.h"
+#endif
+
 namespace android_host {
 
 namespace {
@@ -32,7 +41,7 @@ struct Paths {
     bool headless = false;
 };
 
-#ifdef __ANDROID__
+#if PURR_PHONE
 Paths phonePaths(int, char**) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     // The APK's assets folder, which SDL_RWFromFile reads through the AssetManager.
@@ -91,7 +100,7 @@ int runGame(int argc, char** argv) {
                        "does nothing");
         return 1;
     }
-#ifdef __ANDROID__
+#if PURR_PHONE
     const Paths paths = phonePaths(argc, argv);
 #else
     const Paths paths = desktopJvmPaths(argc, argv);

@@ -18,8 +18,9 @@ void installHostBridge(JavaVM* vm, JNIEnv* env);
 // launch path. A second run while one is going, or after one ended in the same
 // process, is refused with one log line (the game launches once per process).
 //
-// Built for a desktop JVM (the host test) it runs headless on the packaged assets of
-// the build; argv may name "--assets DIR" and "--data-dir DIR".
+// The phone's branch (PURR_PHONE) takes the APK's assets and the app's internal storage
+// from SDL. Built for a desktop JVM (the host test) without it, the game runs headless on
+// the packaged assets of the build; argv may name "--assets DIR" and "--data-dir DIR".
 int runGame(int argc, char** argv);
 
 }  // namespace android_host

@@ -14,19 +14,27 @@
 //                           "dj3" windmill armature), the ambient "monkeyParticle_6"
 //                           particles, the cat ("renzhe", mirrored on the right wall),
 //                           a fruit's and an obstacle's burst at their peak, and the
-//                           30-widget HUD of "GameLayer.csb" on top. Its counters: the
-//                           engine's drawing per frame (engine_ms), the floor's
-//                           (floor_ms: the same frame's draws issued straight to
-//                           SDL_Renderer, one call for each, as the renderer makes them,
-//                           with no engine in between) and their ratio, timed in
-//                           alternation in the same run.
+//                           30-widget HUD of "GameLayer.csb" on top.
 //                           With PURR_BENCH_SHOT=FILE it writes its frame there as PNG.
-// BM_RenderFloor            the floor alone
 // BM_RenderBusyFrameStep    the busy run's whole frame: particles, armatures, drawing
+// BM_RenderDialogOverRun    a dialog over the busy run, whole or with the kept picture
+// BM_RenderCaptured/median  frames captured from the real autoplay run (purrdash
+// BM_RenderCaptured/top     --capture-frames; PURR_CAPTURE names the file, by default
+//                           build/perf/frames.capture, which make bench and make perf
+//                           make): its median frame, and its slowest 1 %, drawn by the
+//                           engine's renderer and by the floor (bench/floor: the same
+//                           frames straight on SDL_Renderer, with SDL alone), in
+//                           alternation. Counters: engine_ms and floor_ms a frame, their
+//                           ratio, and how far the engine's pixels are from the floor's
+//                           (the largest difference of a channel, and the pixels more
+//                           than 3 apart, on the set's first frame). The engine draws
+//                           them with its frame reuse off: a frame drawn again and again
+//                           would otherwise be put back.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -47,6 +55,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/LayoutReader.h"
+#include "bench/floor/Floor.h"
 #include "game/app/AssetPaths.h"
 
 namespace {
@@ -78,6 +87,9 @@ public:
         for (const char* sheet : AssetPaths::kSpriteSheets)
             eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
         eng::ParticleSystem::seed(7);
+        // A frame drawn again and again would be put back whole (see SdlRenderer.h):
+        // these benchmarks measure the drawing; BM_RenderDialogOverRun measures the reuse.
+        renderer().setFrameReuse(false);
         scene_ = eng::Scene::create();
         director.runWithScene(scene_);
         director.step(kFrame);   // the scene is running
@@ -128,6 +140,7 @@ struct PictureKind {
     const char* file;     // "" for the clear alone
     float scale;
     std::uint8_t opacity;
+    float rotation = 0;   // degrees
 };
 
 const PictureKind kPictureKinds[] = {
@@ -139,6 +152,9 @@ const PictureKind kPictureKinds[] = {
     {"panel_scaled_up", "card_pause.png", 1.1f, 255},    // ... growing in
     {"panel_scaled_down", "card_pause.png", 0.9f, 255},
     {"panel_faded", "card_pause.png", 1, 200},           // ... fading
+    {"panel_turned", "card_pause.png", 1, 255, 10},      // ... turned (the affine rasteriser)
+    {"fullscreen_alpha_turned", "m1_bk2.png", 1, 255, 0.5f},
+    {"darkening", "", 1, 128},                           // a dialog's half-black fill over the screen
 };
 
 void BM_RenderPicture(benchmark::State& state, const PictureKind& kind) {
@@ -148,6 +164,9 @@ void BM_RenderPicture(benchmark::State& state, const PictureKind& kind) {
         eng::Sprite* s = place(stage.scene(), eng::Sprite::create(kind.file), {270, 480}, {0.5f, 0.5f}, 0);
         s->setScale(kind.scale);
         s->setOpacity(kind.opacity);
+        s->setRotation(kind.rotation);
+    } else if (kind.opacity < 255) {
+        stage.scene()->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 0, kind.opacity}));
     }
     stage.step();
     for (auto _ : state) stage.draw();
@@ -269,84 +288,6 @@ struct BusyRun {
     }
 };
 
-// Records the draws of one frame as the SDL calls the renderer makes for each:
-// triangles (SDL_RenderGeometry) and, on the software renderer, copies and fills.
-class DrawRecorder : public eng::Renderer, private eng::SdlRenderer::Sink {
-public:
-    struct Draw {
-        SDL_Texture* texture = nullptr;   // triangles
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        std::vector<SDL_Vertex> vertices;
-        std::vector<int> indices;
-        bool isCopy = false;
-        eng::SdlRenderer::Copy copy;
-    };
-    explicit DrawRecorder(eng::SdlRenderer& real) : real_(real) {}
-    eng::Texture* createTexture(const std::string& p) override { return real_.createTexture(p); }
-    eng::Texture* createTextTexture(const std::string& t, const std::string& f, int s, eng::Color4B c,
-                                    int w) override {
-        return real_.createTextTexture(t, f, s, c, w);
-    }
-    void beginFrame(eng::Color4B) override { draws.clear(); }
-    void drawTriangles(eng::Texture* texture, const eng::Vertex* v, int n, const int* idx, int m,
-                       eng::BlendMode blend) override {
-        const bool indexed = idx && m > 0;
-        router_.route(texture, v, n, indexed ? idx : nullptr, indexed ? m - m % 3 : n - n % 3, blend, real_, *this);
-    }
-    void endFrame() override {}
-    std::vector<Draw> draws;
-
-private:
-    void triangles(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex* vertices, int vertexCount,
-                   const int* indices, int indexCount) override {
-        Draw d;
-        d.texture = texture;
-        d.blend = blend;
-        d.vertices.assign(vertices, vertices + vertexCount);
-        d.indices.assign(indices, indices + indexCount);
-        draws.push_back(std::move(d));
-    }
-    void copy(const eng::SdlRenderer::Copy& c) override {
-        Draw d;
-        d.isCopy = true;
-        d.copy = c;
-        draws.push_back(std::move(d));
-    }
-    eng::SdlRenderer& real_;
-    eng::SdlRenderer::Router router_;
-};
-
-// The floor: the recorded draws straight to SDL_Renderer, one call per draw.
-void drawFloor(eng::SdlRenderer& renderer, const std::vector<DrawRecorder::Draw>& draws) {
-    SDL_Renderer* sdl = renderer.getSdlRenderer();
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-    for (const DrawRecorder::Draw& d : draws) {
-        if (d.isCopy) {
-            renderer.issue(d.copy);
-            continue;
-        }
-        if (d.texture) {
-            SDL_SetTextureColorMod(d.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(d.texture, 255);
-            SDL_SetTextureBlendMode(d.texture, d.blend);
-        } else {
-            SDL_SetRenderDrawBlendMode(sdl, d.blend);
-        }
-        SDL_RenderGeometry(sdl, d.texture, d.vertices.data(), int(d.vertices.size()), d.indices.data(),
-                           int(d.indices.size()));
-    }
-    SDL_RenderFlush(sdl);
-}
-
-std::vector<DrawRecorder::Draw> recordFrame(const Stage& stage) {
-    stage.draw();   // the renderer's mapping is the frame's
-    DrawRecorder recorder(stage.renderer());
-    recorder.beginFrame({});
-    stage.scene()->visit(recorder, eng::DrawState{});
-    return recorder.draws;
-}
-
 void BM_RenderBusyFrame(benchmark::State& state) {
     Stage stage(state);
     if (!stage.ok()) return;
@@ -354,43 +295,28 @@ void BM_RenderBusyFrame(benchmark::State& state) {
     stage.draw();
     if (const char* shot = std::getenv("PURR_BENCH_SHOT")) stage.screenshot(shot);
     for (auto _ : state) stage.draw();
-
-    // The engine and the floor in alternation, so that both see the same machine.
-    const auto draws = recordFrame(stage);
-    eng::SdlRenderer& sdl = stage.renderer();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration engine{}, floor{};
-    const int rounds = 200;
-    for (int i = 0; i < rounds; ++i) {
-        auto t0 = Clock::now();
-        stage.draw();
-        auto t1 = Clock::now();
-        drawFloor(sdl, draws);
-        auto t2 = Clock::now();
-        engine += t1 - t0;
-        floor += t2 - t1;
-    }
-    const double engineMs = std::chrono::duration<double, std::milli>(engine).count() / rounds;
-    const double floorMs = std::chrono::duration<double, std::milli>(floor).count() / rounds;
-    state.counters["engine_ms"] = engineMs;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = engineMs / floorMs;
-    state.counters["draws"] = double(draws.size());
     state.counters["sdl_calls"] = double(stage.renderer().getSdlCallsLastFrame());
     state.counters["particles"] = double(run.bursts[0]->getParticleCount() + run.bursts[1]->getParticleCount());
 }
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond);
 
-void BM_RenderFloor(benchmark::State& state) {
+// A dialog over the busy run (a half-black darkening and the pause card), frame after
+// frame: the run's decorations and particles go on moving under it as in the game, the
+// rest of the run stands still. /whole draws every frame whole, /reused puts back the
+// picture of what stays the same (its counter: the draws the picture stood for).
+void BM_RenderDialogOverRun(benchmark::State& state, bool reuse) {
     Stage stage(state);
     if (!stage.ok()) return;
     BusyRun run(stage);
-    const auto draws = recordFrame(stage);
-    eng::SdlRenderer& sdl = stage.renderer();
-    for (auto _ : state) drawFloor(sdl, draws);
-    state.counters["draws"] = double(draws.size());
+    stage.scene()->addChild(eng::LayerColor::create(eng::Color4B{0, 0, 0, 128}), 10);
+    place(stage.scene(), eng::Sprite::create("card_pause.png"), {270, 480}, {0.5f, 0.5f}, 11);
+    stage.renderer().setFrameReuse(reuse);
+    stage.step(3);
+    for (auto _ : state) stage.step();
+    state.counters["reused_draws"] = stage.renderer().getReusedDrawsLastFrame();
 }
-BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderDialogOverRun, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderDialogOverRun, reused, true)->Unit(benchmark::kMillisecond);
 
 // The whole frame at the busiest moment: everything moves, then everything is drawn.
 // The bursts start again every half second (a fruit and an obstacle hit twice a second).
@@ -406,5 +332,150 @@ void BM_RenderBusyFrameStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderBusyFrameStep)->Unit(benchmark::kMillisecond);
+
+// ---- frames captured from the real run, against the floor ------------------------
+
+// A captured frame as the engine's renderer is given draws: design units, y up.
+struct EngineFrame {
+    struct Draw {
+        eng::Texture* texture = nullptr;
+        eng::BlendMode blend = eng::BlendMode::Normal;
+        std::vector<eng::Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Draw> draws;
+};
+
+EngineFrame toEngine(const floorbench::Frame& frame, const std::vector<eng::RefPtr<eng::Texture>>& textures,
+                     float height) {
+    EngineFrame out;
+    auto design = [height](double x, double y) { return eng::Vec2(float(x), float(height - y)); };
+    for (const floorbench::Item& it : frame.items) {
+        EngineFrame::Draw d;
+        d.texture = it.texture >= 0 ? textures[std::size_t(it.texture)].get() : nullptr;
+        d.blend = it.blend == SDL_BLENDMODE_ADD ? eng::BlendMode::Additive : eng::BlendMode::Normal;
+        const eng::Color4B c{it.color.r, it.color.g, it.color.b, it.color.a};
+        if (it.kind == floorbench::Item::Tris) {
+            for (const SDL_Vertex& v : it.vertices)
+                d.vertices.push_back({design(v.position.x, v.position.y), {v.tex_coord.x, v.tex_coord.y},
+                                      {v.color.r, v.color.g, v.color.b, v.color.a}});
+        } else {
+            const double a = it.angle * 3.14159265358979323846 / 180, cs = std::cos(a), sn = std::sin(a);
+            const double cx = it.dst.x + it.dst.w / 2.0, cy = it.dst.y + it.dst.h / 2.0;
+            const double hx[4] = {-it.dst.w / 2.0, it.dst.w / 2.0, it.dst.w / 2.0, -it.dst.w / 2.0};
+            const double hy[4] = {-it.dst.h / 2.0, -it.dst.h / 2.0, it.dst.h / 2.0, it.dst.h / 2.0};
+            float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+            if (d.texture) {
+                const float tw = float(d.texture->getWidth()), th = float(d.texture->getHeight());
+                u0 = float(it.src.x) / tw, u1 = float(it.src.x + it.src.w) / tw;
+                v0 = float(it.src.y) / th, v1 = float(it.src.y + it.src.h) / th;
+                if (it.mirrored) std::swap(u0, u1);
+            }
+            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+            for (int k = 0; k < 4; ++k)
+                d.vertices.push_back(
+                    {design(cx + hx[k] * cs - hy[k] * sn, cy + hx[k] * sn + hy[k] * cs), {us[k], vs[k]}, c});
+            d.indices = {0, 1, 2, 0, 2, 3};
+        }
+        out.draws.push_back(std::move(d));
+    }
+    return out;
+}
+
+void BM_RenderCaptured(benchmark::State& state, const char* set) {
+    const char* path = std::getenv("PURR_CAPTURE") ? std::getenv("PURR_CAPTURE") : PURR_CAPTURE;
+    floorbench::Capture capture;
+    std::string error;
+    if (!floorbench::load(path, PURR_ASSETS, &capture, &error)) {
+        state.SkipWithError(("no capture (" + error + "): make one with scripts/perf.sh or purrdash --headless "
+                             "--autoplay --frames 36000 --frame-stats F --capture-frames " + std::string(path))
+                                .c_str());
+        return;
+    }
+    Stage stage(state);
+    if (!stage.ok()) return;
+    eng::SdlRenderer& renderer = stage.renderer();
+    renderer.setFrameReuse(false);
+    std::vector<eng::RefPtr<eng::Texture>> textures;
+    for (const std::string& file : capture.textures) textures.emplace_back(renderer.createTexture(file));
+    std::vector<const floorbench::Frame*> frames;
+    std::vector<EngineFrame> engineFrames;
+    for (const floorbench::Frame& f : capture.frames) {
+        if (f.set != set) continue;
+        frames.push_back(&f);
+        engineFrames.push_back(toEngine(f, textures, float(capture.height)));
+    }
+    if (frames.empty()) {
+        state.SkipWithError("the capture has no such frames");
+        return;
+    }
+    floorbench::Floor floor(capture);
+    if (!floor.ok()) {
+        state.SkipWithError(floor.error().c_str());
+        return;
+    }
+    auto drawEngine = [&](const EngineFrame& f) {
+        renderer.beginFrame(eng::Color4B{0, 0, 0, 255});
+        for (const EngineFrame::Draw& d : f.draws)
+            renderer.drawTriangles(d.texture, d.vertices.data(), int(d.vertices.size()),
+                                   d.indices.empty() ? nullptr : d.indices.data(), int(d.indices.size()), d.blend);
+        renderer.endFrame();
+    };
+    // between frames the renderer readies its pictures (their spans), one a frame
+    for (std::size_t i = 0; i < textures.size() + 2; ++i) drawEngine(engineFrames[i % engineFrames.size()]);
+
+    using Clock = std::chrono::steady_clock;
+    double engineS = 0, floorS = 0;
+    long drawn = 0;
+    for (auto _ : state) {
+        double engineRound = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const auto t0 = Clock::now();
+            drawEngine(engineFrames[i]);
+            const auto t1 = Clock::now();
+            floor.draw(*frames[i]);
+            const auto t2 = Clock::now();
+            engineRound += std::chrono::duration<double>(t1 - t0).count();
+            floorS += std::chrono::duration<double>(t2 - t1).count();
+            ++drawn;
+        }
+        engineS += engineRound;
+        state.SetIterationTime(engineRound / double(frames.size()));   // a frame's, as the unit says
+    }
+    // how far apart their pixels are, on the set's first frame
+    drawEngine(engineFrames[0]);
+    floor.draw(*frames[0]);
+    int maxDiff = 0;
+    long over = 0;
+    SDL_Surface* shown = renderer.readFrame();
+    SDL_Surface* theirs = SDL_ConvertSurfaceFormat(floor.surface(), SDL_PIXELFORMAT_RGBA32, 0);
+    for (int y = 0; shown && theirs && y < shown->h && y < theirs->h; ++y)
+        for (int x = 0; x < shown->w && x < theirs->w; ++x) {
+            const auto* a = static_cast<const Uint8*>(shown->pixels) + y * shown->pitch + x * 4;
+            const auto* b = static_cast<const Uint8*>(theirs->pixels) + y * theirs->pitch + x * 4;
+            int m = 0;
+            for (int k = 0; k < 3; ++k) m = std::max(m, std::abs(int(a[k]) - int(b[k])));
+            maxDiff = std::max(maxDiff, m);
+            over += m > 3;
+        }
+    SDL_FreeSurface(theirs);
+    SDL_FreeSurface(shown);
+    state.counters["frames"] = double(frames.size());
+    state.counters["engine_ms"] = engineS * 1000 / double(drawn);
+    state.counters["floor_ms"] = floorS * 1000 / double(drawn);
+    state.counters["ratio"] = engineS / floorS;
+    state.counters["max_diff"] = maxDiff;
+    state.counters["pixels_over_3"] = double(over);
+}
+
+[[maybe_unused]] const bool kCapturedRegistered = [] {
+    // a fixed number of rounds over the set: a round of the slowest 1 % is some 360 frames
+    for (auto [set, rounds] : {std::pair<const char*, int>{"median", 400}, {"top", 4}})
+        benchmark::RegisterBenchmark((std::string("BM_RenderCaptured/") + set).c_str(), BM_RenderCaptured, set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(rounds);
+    return true;
+}();
 
 }  // namespace

@@ -5,18 +5,24 @@
 #include <cstdlib>
 #include <set>
 
+#include "desktop/Messages.h"
 #include "desktop/Numbers.h"
 #include "engine/base/Clock.h"
 
 namespace {
 
-bool readSeconds(const std::string& s, double* out) {
-    if (s.empty()) return false;
+// Longer waits than this are typing slips: a million seconds is more than eleven days.
+constexpr double kMaxSeconds = 1e6;
+
+// Seconds from 0 to kMaxSeconds: "" and the value in out, or what is wrong with it
+// (`wanted` when it is no number of seconds at all).
+std::string readSeconds(const std::string& s, double* out, const std::string& wanted) {
     char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 1e6) return false;
+    const double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || std::isnan(v) || v < 0) return wanted;
+    if (v > kMaxSeconds) return "too large: at most 1000000 seconds";
     *out = v;
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -39,12 +45,15 @@ Plays Purrdash in a 540x960 window, or runs it headless for automation.
   --record FILE         write this session's input as a script that replays it exactly
   --report-startup      print the time from process start to the first drawn frame
   --autoplay            the game plays itself: it taps through the menus and plays every run
-                        (in a window the A key turns it on and off)
+                        (in a window the A key turns it on and off); a summary at exit
   --autoplay-die SECONDS
                         ... and lets the cat die once it has played that long since the run
                         started or the last revive (for soak runs; implies --autoplay)
   --frame-stats FILE    write each frame's update and draw time (microseconds) to FILE and
                         print a summary at exit; headless runs then draw every frame
+  --capture-frames FILE with --frame-stats: write what the median frame and the slowest 1 %
+                        of frames drew (pictures, rectangles, angles, colours) to FILE, for
+                        the drawing benchmark's floor (headless)
   --store-log FILE      write each transaction of the settings store to FILE as it happens:
                         "FRAME begin KEY=TYPE:VALUE ..." before it, "FRAME stored" once committed
                         (keys and values percent-encoded), for checks that kill the game
@@ -53,6 +62,7 @@ The desktop host (it stands in for the Android activity):
   --host-switch N       answer "startGetSwitch" with getSwitch(N)           (default 1)
   --self-switch N       ... and with getSelfSwitch(N)                       (default 1)
   --switch-delay SECONDS  answer that long after the call (frames of 1/60 s) instead of at once
+                        (at most 1000000)
   --host-silent         never answer "startGetSwitch" (the game keeps 1 and 0)
   --host-answer tap|auto|none
                         how video, ad panels and interstitials end: a tap on their placeholder
@@ -65,7 +75,9 @@ The desktop host (it stands in for the Android activity):
   -h, --help            this text
 
 Exit status: 0 the game ended; 2 a refused command line or script; 3 a script line failed
-(a click found no widget, a file was not written); 1 the game could not start.
+(a click found no widget) or a file the run writes was not written in full (a screenshot,
+a dump, the recording, the frame stats, the store log); 1 the game could not start (no
+display, or assets without what the game can't be played without).
 )";
 }
 
@@ -85,21 +97,21 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                 inlineValue = true;
             }
         } else if (name != "-h") {
-            *error = name.size() > 1 && name[0] == '-' ? "unknown option '" + name + "' (see --help)"
-                                                       : "unexpected argument '" + name + "' (options start with --)";
+            *error = name.size() > 1 && name[0] == '-' ? "unknown option '" + shown(name) + "' (see --help)"
+                                                       : "unexpected argument '" + shown(name) + "' (options start with --)";
             return false;
         }
         static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--autoplay", "--help",
                                              "-h"};
         static const char* const kValued[] = {
             "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-            "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
+            "--switch-delay", "--script", "--record", "--frame-stats", "--capture-frames", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
             "--autoplay-die"};
         bool isFlag = false, isValued = false;
         for (const char* flag : kFlags) isFlag = isFlag || name == flag;
         for (const char* v : kValued) isValued = isValued || name == v;
         if (!isFlag && !isValued) {
-            *error = "unknown option '" + name + "' (see --help)";
+            *error = "unknown option '" + shown(name) + "' (see --help)";
             return false;
         }
         // The second of two would win silently (a script's options pasted after others').
@@ -120,7 +132,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
             value = args[++i];
         }
         auto bad = [&](const std::string& what) {
-            *error = name + " '" + value + "': " + what;
+            *error = name + " '" + shown(value) + "': " + what;
             return false;
         };
         auto needText = [&]() {
@@ -161,12 +173,16 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--frame-stats") {
             if (!needText()) return false;
             o.frameStats = value;
+        } else if (name == "--capture-frames") {
+            if (!needText()) return false;
+            o.captureFrames = value;
         } else if (name == "--store-log") {
             if (!needText()) return false;
             o.storeLog = value;
         } else if (name == "--autoplay-die") {
-            if (!readSeconds(value, &o.autoplayDieSeconds) || o.autoplayDieSeconds <= 0)
-                return bad("needs seconds, more than 0");
+            const std::string wrong = readSeconds(value, &o.autoplayDieSeconds, "needs seconds, more than 0");
+            if (!wrong.empty()) return bad(wrong);
+            if (o.autoplayDieSeconds <= 0) return bad("needs seconds, more than 0");
             o.autoplay = true;
         } else if (name == "--frames") {
             if (!readCount(value, &o.frames)) {
@@ -183,7 +199,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--self-switch") {
             if (!readInt(value, &o.host.selfSwitch)) return badInt("needs a whole number");
         } else if (name == "--switch-delay") {
-            if (!readSeconds(value, &o.host.switchDelaySeconds)) return bad("needs seconds, 0 or more");
+            const std::string wrong = readSeconds(value, &o.host.switchDelaySeconds, "needs seconds, 0 or more");
+            if (!wrong.empty()) return bad(wrong);
             delayGiven = true;
         } else if (name == "--host-answer") {
             if (value == "tap") {
@@ -207,7 +224,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         } else if (name == "--host-reward") {
             if (!readInt(value, &o.host.reward)) return badInt("needs a whole number of coins");
         } else {
-            *error = "unknown option '" + name + "' (see --help)";
+            *error = "unknown option '" + shown(name) + "' (see --help)";
             return false;
         }
     }
@@ -215,8 +232,13 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
         *error = "--host-silent and --switch-delay contradict each other: a silent host never answers";
         return false;
     }
+    if (!o.captureFrames.empty() && (o.frameStats.empty() || !o.headless)) {
+        *error = "--capture-frames needs --frame-stats and --headless (frames are chosen by their drawing time, "
+                 "which only the headless renderer writes down)";
+        return false;
+    }
     if (!o.script.empty() && o.script == o.record) {
-        *error = "--record '" + o.record + "' would overwrite the --script it replays";
+        *error = "--record '" + shown(o.record, 200) + "' would overwrite the --script it replays";
         return false;
     }
     *out = std::move(o);

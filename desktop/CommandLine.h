@@ -22,6 +22,7 @@ struct Options {
     std::string script;
     std::string record;
     std::string frameStats;             // --frame-stats: one line per frame, a summary at exit
+    std::string captureFrames;          // --capture-frames: the median and slowest 1 % frames' draws
     bool reportStartup = false;
     bool autoplay = false;              // the game plays itself (Autoplay.h)
     double autoplayDieSeconds = 0;      // > 0: the autoplay lets the cat die after that long

@@ -272,10 +272,12 @@ void DesktopHost::show() {
         for (int i = 0; i < 4; ++i) line(nullptr, lines[i], i == 0, sizes[i], colours[i], boxW / 2, boxH - 45 - i * 52.0f);
     }
 
-    // Every touch stops here, as on a phone where the ad covers the game.
+    // Every touch stops here, as on a phone where the ad covers the game; a finger held
+    // on the game as it comes is taken from the game too.
     eng::TouchListener* touch = eng::TouchListener::create();
     touch->setSwallowTouches(true);
     touch->onTouchBegan = [](eng::Touch*) { return true; };
+    touch->takesPoint = [](eng::Vec2) { return true; };
     if (exitQuestion) {
         eng::Node* quit = box->getChildByName("quit");
         touch->onTouchEnded = [this, quit](eng::Touch* t) {

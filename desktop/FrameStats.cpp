@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include <cerrno>
+
+#include "desktop/Messages.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -69,13 +72,15 @@ FrameStats::~FrameStats() {
 
 bool FrameStats::open(const std::string& path, std::string* error) {
     close();
+    writeFailed_ = false;
     file_ = std::fopen(path.c_str(), "w");
-    if (!file_) {
-        *error = "--frame-stats: '" + path + "' can't be written";
+    if (!file_ || std::fputs("# frame update_us draw_us steps present_us\n", file_) < 0 || std::fflush(file_) != 0) {
+        *error = "--frame-stats '" + shown(path, 200) + "' can't be written: " + errnoText(errno);
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
         return false;
     }
     path_ = path;
-    std::fputs("# frame update_us draw_us steps present_us\n", file_);
     return true;
 }
 
@@ -94,7 +99,8 @@ void FrameStats::add(const eng::FrameTimes& t) {
                      static_cast<unsigned long long>(micros(t.presentSeconds))) < 0 &&
         !writeFailed_) {
         writeFailed_ = true;
-        ENG_LOGE("stats", "can't write to the frame statistics '%s'; the summary still counts", path_.c_str());
+        ENG_LOGE("stats", "the frame statistics '%s' could not be written (%s); the summary still counts",
+                 shown(path_, 200).c_str(), errnoText(errno).c_str());
     }
 }
 
@@ -112,7 +118,9 @@ std::string FrameStats::summary() const {
 void FrameStats::close() {
     if (!file_) return;
     if (std::fclose(file_) != 0 && !writeFailed_) {
-        ENG_LOGE("stats", "the frame statistics '%s' could not be completed", path_.c_str());
+        writeFailed_ = true;
+        ENG_LOGE("stats", "the frame statistics '%s' could not be completed (%s)", shown(path_, 200).c_str(),
+                 errnoText(errno).c_str());
     }
     file_ = nullptr;
 }

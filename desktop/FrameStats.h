@@ -35,6 +35,7 @@ public:
     // draw p50 ...; 3 over 16.7 ms, 0 over 700 ms; 2 caught up" ("no frames" before the first).
     std::string summary() const;
     void close();                             // the file is complete (a failure to write it is logged once)
+    bool failed() const { return writeFailed_; }   // a line could not be written
 
     // The histogram of one time, in whole microseconds.
     class Histogram {

@@ -1,6 +1,10 @@
 #include "desktop/Recorder.h"
 
+#include <cerrno>
+
+#include "desktop/Messages.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 
 Recorder::~Recorder() {
     if (file_) close({});
@@ -8,27 +12,43 @@ Recorder::~Recorder() {
 
 bool Recorder::open(const std::string& path, const std::vector<std::string>& header, std::string* error) {
     if (file_) close({});
+    failed_ = false;
+    path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
-        *error = "--record: '" + path + "' can't be written";
+        *error = "--record '" + shown(path, 200) + "' can't be written: " + errnoText(errno);
         return false;
     }
-    for (const std::string& line : header) comment(line);
+    for (const std::string& line : header) {
+        if (std::fprintf(file_, "#%s%s\n", line.empty() ? "" : " ", line.c_str()) < 0) break;
+    }
+    if (std::fflush(file_) != 0) {
+        *error = "--record '" + shown(path, 200) + "' can't be written: " + errnoText(errno);
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
     return true;
 }
 
+bool Recorder::written(bool ok) {
+    if (ok || failed_) return ok;
+    failed_ = true;
+    ENG_LOGE("record", "the recording '%s' could not be written (%s): it holds nothing from frame %lu on",
+             shown(path_, 200).c_str(), errnoText(errno).c_str(), eng::Director::getInstance().getFrameCount());
+    return false;
+}
+
 void Recorder::comment(const std::string& text) {
-    if (!file_) return;
-    std::fprintf(file_, "#%s%s\n", text.empty() ? "" : " ", text.c_str());
-    std::fflush(file_);
+    if (!file_ || failed_) return;
+    written(std::fprintf(file_, "#%s%s\n", text.empty() ? "" : " ", text.c_str()) >= 0 && std::fflush(file_) == 0);
 }
 
 void Recorder::write(const ScriptEvent& event) {
-    if (!file_) return;
+    if (!file_ || failed_) return;
     const std::string line = formatScriptEvent(event);
     ++lineCount_;
-    std::fprintf(file_, "%s\n", line.c_str());
-    std::fflush(file_);
+    written(std::fprintf(file_, "%s\n", line.c_str()) >= 0 && std::fflush(file_) == 0);
 }
 
 void Recorder::flushHeld() {
@@ -97,6 +117,6 @@ void Recorder::close(const std::vector<std::string>& footer) {
     flushHeld();
     if (!file_) return;
     for (const std::string& line : footer) comment(line);
-    if (std::fclose(file_) != 0) ENG_LOGE("record", "the recorded script could not be completed");
+    written(std::fclose(file_) == 0);
     file_ = nullptr;
 }

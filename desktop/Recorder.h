@@ -24,9 +24,12 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Creates the file and writes `header`, each of its lines as a comment; false and
-    // `error` if it can't be written.
+    // `error` if it can't be written (a full disk, too).
     bool open(const std::string& path, const std::vector<std::string>& header, std::string* error);
     bool isOpen() const { return file_ != nullptr; }
+    // A line could not be written (the disk filled up, say): one log line said so, and
+    // nothing more is written; the recording ends where it failed.
+    bool failed() const { return failed_; }
 
     void touch(unsigned long frame, eng::TouchPhase phase, int touchId, eng::Vec2 location);
     void key(unsigned long frame, eng::KeyCode code, bool pressed);   // the back key only
@@ -41,7 +44,11 @@ private:
     void write(const ScriptEvent& event);
     void comment(const std::string& text);
 
+    bool written(bool ok);   // false, and the failure told once, when a write failed
+
     std::FILE* file_ = nullptr;
+    std::string path_;
     std::optional<ScriptEvent> held_;   // a press waiting for a release in the same frame
     unsigned long lineCount_ = 0;
+    bool failed_ = false;
 };

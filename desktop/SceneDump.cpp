@@ -3,8 +3,11 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+
+#include "desktop/Messages.h"
 
 #include "engine/base/Log.h"
 #include "engine/actions/ActionManager.h"
@@ -271,12 +274,16 @@ std::string dumpScene(const eng::Node* root, unsigned long frame) {
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-bool writeSceneDump(const std::string& path, unsigned long frame) {
+bool writeSceneDump(const std::string& path, unsigned long frame, std::string* why) {
     const std::string text = dumpScene(nullptr, frame);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) ENG_LOGE("script", "dump '%s' could not be written", path.c_str());
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int error = ok ? 0 : errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok && why) *why = errnoText(error);
     return ok;
 }
 

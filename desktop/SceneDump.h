@@ -29,8 +29,9 @@ class Widget;
 // The JSON text of the tree under `root` (the running scene when null), or of an
 // empty scene ("scene": null) when there is none.
 std::string dumpScene(const eng::Node* root, unsigned long frame);
-// Writes dumpScene(running scene) to `path`; false and one log line if it can't.
-bool writeSceneDump(const std::string& path, unsigned long frame);
+// Writes dumpScene(running scene) to `path`; false and the reason in `why` ("no space
+// left on device") if it can't.
+bool writeSceneDump(const std::string& path, unsigned long frame, std::string* why = nullptr);
 
 // The topmost visible widget named `name` under `root` (the last of them in drawing
 // order whose ancestors are all visible), or nullptr.

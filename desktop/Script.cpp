@@ -1,21 +1,26 @@
 #include "desktop/Script.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/Messages.h"
 #include "desktop/Numbers.h"
 
 namespace {
 
 // Frames beyond this are refused as typing slips: it is more than 190 days at 60 fps.
 constexpr unsigned long kMaxFrame = 1000000000UL;
+// A script's refused lines said one by one; the rest are counted in one more line.
+constexpr std::size_t kRefusalsSaid = 10;
 
 std::vector<std::string> tokens(const std::string& line) {
     // A '#' at the start or after a blank starts a comment. A blank is whatever ends a
@@ -66,7 +71,7 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
     const std::string& verb = t[1];
     const std::size_t args = t.size() - 2;
     auto extra = [&](std::size_t allowed) {
-        return "unexpected '" + t[2 + allowed] + "' after " + verb + (allowed ? " and its arguments" : "");
+        return "unexpected '" + shown(t[2 + allowed]) + "' after " + verb + (allowed ? " and its arguments" : "");
     };
     static const struct {
         const char* name;
@@ -84,7 +89,7 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
         }
         if (args >= 3 && (!readInt(t[4], &e->touchId) || e->touchId < 0)) {
             const std::string range = t[4][0] == '-' ? "" : intRangeProblem(t[4]);
-            return verb + ": touch id '" + t[4] + "' is " + (range.empty() ? "not a non-negative whole number" : range);
+            return verb + ": touch id '" + shown(t[4]) + "' is " + (range.empty() ? "not a non-negative whole number" : range);
         }
         if (args > 3) return extra(3);
         return "";
@@ -104,7 +109,7 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
             } else if (t[2] == "up") {
                 e->verb = ScriptVerb::BackUp;
             } else {
-                return "back takes nothing, 'down' or 'up', not '" + t[2] + "'";
+                return "back takes nothing, 'down' or 'up', not '" + shown(t[2]) + "'";
             }
         }
         if (args > 1) return extra(1);
@@ -116,17 +121,17 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
         e->text = t[2];
         bool takesInt = false;
         if (!HostCallbackNames::find(e->text, &takesInt)) {
-            return "unknown host callback '" + e->text + "' (" + HostCallbackNames::list() + ")";
+            return "unknown host callback '" + shown(e->text) + "' (" + HostCallbackNames::list() + ")";
         }
         if (takesInt) {
             if (args < 2) return "host " + e->text + " needs a whole number N";
             if (!readInt(t[3], &e->value)) {
                 const std::string range = intRangeProblem(t[3]);
-                return "host " + e->text + ": '" + t[3] + "' is " + (range.empty() ? "not a whole number" : range);
+                return "host " + e->text + ": '" + shown(t[3]) + "' is " + (range.empty() ? "not a whole number" : range);
             }
             if (args > 2) return extra(2);
         } else if (args > 1) {
-            return "host " + e->text + " takes no value, but got '" + t[3] + "'";
+            return "host " + e->text + " takes no value, but got '" + shown(t[3]) + "'";
         }
         return "";
     }
@@ -137,7 +142,7 @@ std::string parseEvent(const std::vector<std::string>& t, ScriptEvent* e) {
         e->text = t[2];
         return "";
     }
-    return "unknown verb '" + verb + "' (tap, down, move, up, cancel, click, back, host, screenshot, dump)";
+    return "unknown verb '" + shown(verb) + "' (tap, down, move, up, cancel, click, back, host, screenshot, dump)";
 }
 
 std::string number(float v) {
@@ -158,9 +163,16 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
     unsigned long lastFrame = 0;
     int lastLine = 0;
     bool ok = true;
+    const std::string where = shown(name, 200);
+    std::size_t refused = 0, unsaid = 0;
+    int firstUnsaid = 0;
     auto refuse = [&](const std::string& what) {
-        errors->push_back(name + ":" + std::to_string(lineNo) + ": " + what);
         ok = false;
+        if (++refused <= kRefusalsSaid) {
+            errors->push_back(where + ":" + std::to_string(lineNo) + ": " + what);
+        } else if (unsaid++ == 0) {
+            firstUnsaid = lineNo;
+        }
     };
     while (std::getline(in, line)) {
         ++lineNo;
@@ -172,15 +184,15 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
         if (!readCount(t[0], &e.frame) || e.frame > kMaxFrame) {
             const std::string range = rangeProblem(t[0], 0, kMaxFrame);
             if (!range.empty()) {
-                refuse("frame " + t[0] + " is " + range);
+                refuse("frame " + shown(t[0]) + " is " + range);
             } else {
-                refuse("'" + t[0] + "' is not a frame number (a whole number from 0 to " + std::to_string(kMaxFrame) +
-                       "), as in \"240 tap 270 480\"");
+                refuse("'" + shown(t[0]) + "' is not a frame number (a whole number from 0 to " +
+                       std::to_string(kMaxFrame) + "), as in \"240 tap 270 480\"");
             }
             continue;
         }
         if (t.size() < 2) {
-            refuse("frame " + t[0] + " has no verb");
+            refuse("frame " + shown(t[0]) + " has no verb");
             continue;
         }
         const std::string what = parseEvent(t, &e);
@@ -197,24 +209,43 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
         lastLine = lineNo;
         events->push_back(std::move(e));
     }
+    if (unsaid > 0) {
+        errors->push_back(where + ": " + std::to_string(unsaid) + " more " + (unsaid == 1 ? "line is" : "lines are") +
+                          " refused, from line " + std::to_string(firstUnsaid));
+    }
     return ok;
 }
 
 bool loadScript(const std::string& path, std::vector<ScriptEvent>* events, std::vector<std::string>* errors) {
+    const std::string where = shown(path, 200);
+    auto cantRead = [&](int error) {
+        errors->push_back(where + ": the script can't be read: " + errnoText(error));
+        return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cantRead(errno);
     // A folder opens as a file that reads as nothing: an empty script that runs.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        errors->push_back(path + ": is a folder, not a script");
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errors->push_back(where + ": is a folder, not a script");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors->push_back(path + ": the script can't be read");
-        return false;
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return cantRead(error);
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseScript(text.str(), path, events, errors);
+    ::close(fd);
+    return parseScript(text, path, events, errors);
 }
 
 std::string formatScriptEvent(const ScriptEvent& e) {

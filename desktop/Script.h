@@ -35,10 +35,13 @@ struct ScriptEvent {
 };
 
 // Reads a whole script. False if any line is refused; `errors` then holds one
-// message per refused line, "NAME:LINE: what is wrong".
+// message per refused line, "NAME:LINE: what is wrong", for the first ten of them,
+// and one that counts the rest ("NAME: 999990 more lines are refused, from line 11").
+// A script's words are shown byte-safe and cut to 48 bytes (desktop/Messages.h).
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptEvent>* events,
                  std::vector<std::string>* errors);
-// The same for a file; a file that can't be read is one error.
+// The same for a file; a file that can't be read is one error with the reason ("the
+// script can't be read: permission denied").
 bool loadScript(const std::string& path, std::vector<ScriptEvent>* events, std::vector<std::string>* errors);
 
 // The event as a script line ("240 tap 270 300", "900 host reward 50"); floats are

@@ -1,6 +1,7 @@
 #include "desktop/ScriptRunner.h"
 
 #include "desktop/DesktopHost.h"
+#include "desktop/Messages.h"
 #include "desktop/SceneDump.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Platform.h"
@@ -25,7 +26,12 @@ void ScriptRunner::runFrame(unsigned long frame) {
 
 void ScriptRunner::fail(const ScriptEvent& e, const std::string& what) {
     ++failures_;
-    ENG_LOGW(kTag, "line %d (frame %lu): %s", e.line, e.frame, what.c_str());
+    if (failures_ <= kScriptFailuresSaid) {
+        ENG_LOGW(kTag, "line %d (frame %lu): %s", e.line, e.frame, what.c_str());
+    } else if (failures_ == kScriptFailuresSaid + 1) {
+        ENG_LOGW(kTag, "line %d (frame %lu) failed too; the failures after the first %zu are counted at the end",
+                 e.line, e.frame, kScriptFailuresSaid);
+    }
 }
 
 void ScriptRunner::run(const ScriptEvent& e, unsigned long frame) {
@@ -43,12 +49,12 @@ void ScriptRunner::run(const ScriptEvent& e, unsigned long frame) {
         case ScriptVerb::Click: {
             eng::Widget* widget = findTopmostWidget(director.getRunningScene(), e.text);
             if (!widget) {
-                fail(e, "click: no visible widget named '" + e.text + "' on the screen");
+                fail(e, "click: no visible widget named '" + shown(e.text) + "' on the screen");
                 break;
             }
             const eng::Vec2 centre = worldCentre(widget);
-            ENG_LOGI(kTag, "line %d (frame %lu): click %s: tap %.1f %.1f", e.line, frame, e.text.c_str(), centre.x,
-                     centre.y);
+            ENG_LOGI(kTag, "line %d (frame %lu): click %s: tap %.1f %.1f", e.line, frame, shown(e.text).c_str(),
+                     centre.x, centre.y);
             director.queueTouch(eng::TouchPhase::Began, 0, centre);
             director.queueTouch(eng::TouchPhase::Ended, 0, centre);
             break;
@@ -65,10 +71,15 @@ void ScriptRunner::run(const ScriptEvent& e, unsigned long frame) {
             HostCallbackNames::invoke(e.text, e.value);
             break;
         case ScriptVerb::Screenshot:
-            if (!platform_ || !platform_->saveScreenshot(e.text)) fail(e, "screenshot '" + e.text + "' not written");
+            // The platform says why in its own line.
+            if (!platform_ || !platform_->saveScreenshot(e.text)) {
+                fail(e, "screenshot '" + shown(e.text, 200) + "' could not be written");
+            }
             break;
-        case ScriptVerb::Dump:
-            if (!writeSceneDump(e.text, frame)) fail(e, "dump '" + e.text + "' not written");
+        case ScriptVerb::Dump: {
+            std::string why;
+            if (!writeSceneDump(e.text, frame, &why)) fail(e, "dump '" + shown(e.text, 200) + "' could not be written: " + why);
             break;
+        }
     }
 }

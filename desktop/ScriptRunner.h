@@ -14,6 +14,9 @@ namespace eng {
 class Platform;
 }
 
+// The failed lines told one by one; those after them are counted (getFailures).
+constexpr std::size_t kScriptFailuresSaid = 10;
+
 class ScriptRunner {
 public:
     // `platform` takes the screenshots (nullptr: screenshot lines fail).

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,7 +16,9 @@
 
 #include "desktop/Autoplay.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/FrameCapture.h"
 #include "desktop/FrameStats.h"
+#include "desktop/Messages.h"
 #include "desktop/Recorder.h"
 #include "desktop/Script.h"
 #include "desktop/StoreLog.h"
@@ -24,6 +27,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
@@ -33,6 +37,16 @@ namespace {
 // Taken while the program's statics start, before main: the start-up report counts from here
 // (and, coarser, from the process start the kernel noted).
 const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// A display to open a window on is named in the environment (X, Wayland), or a video
+// driver is asked for by name (SDL_VIDEODRIVER: a console's kmsdrm, a test's dummy).
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
 
 bool isFolder(const std::string& path) {
     struct stat st {};
@@ -73,7 +87,7 @@ std::string cantWrite(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "is a folder";
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string("can't be written (") + std::strerror(errno) + ")";
+    if (fd < 0) return "can't be written (" + errnoText(errno) + ")";
     ::close(fd);
     if (!existed) ::unlink(path.c_str());
     return "";
@@ -160,7 +174,7 @@ int runSession(Options o) {
     const std::string assetsGiven = o.assetsDir;
     if (o.assetsDir.empty()) o.assetsDir = defaultAssetsDir();
     if (!isFolder(o.assetsDir)) {
-        std::fprintf(stderr, "purrdash: --assets '%s' is not a folder%s\n", o.assetsDir.c_str(),
+        std::fprintf(stderr, "purrdash: --assets '%s' is not a folder%s\n", shown(o.assetsDir, 200).c_str(),
                      assetsGiven.empty() ? " (the default beside the executable: build the assets first)" : "");
         return 2;
     }
@@ -169,11 +183,12 @@ int runSession(Options o) {
     for (const auto& [option, path] : {std::pair<const char*, const std::string&>{"--screenshot", o.screenshot},
                                        {"--record", o.record},
                                        {"--frame-stats", o.frameStats},
+                                       {"--capture-frames", o.captureFrames},
                                        {"--store-log", o.storeLog}}) {
         if (path.empty()) continue;
         const std::string why = cantWrite(path);
         if (!why.empty()) {
-            std::fprintf(stderr, "purrdash: %s '%s' %s\n", option, path.c_str(), why.c_str());
+            std::fprintf(stderr, "purrdash: %s '%s' %s\n", option, shown(path, 200).c_str(), why.c_str());
             return 2;
         }
     }
@@ -189,11 +204,25 @@ int runSession(Options o) {
 
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(o.assetsDir);
+    // A folder that is not the game's packaged assets would show a black screen for ever.
+    if (const std::string missing = GameLaunch::missingEssentials(); !missing.empty()) {
+        std::fprintf(stderr,
+                     "purrdash: the assets in '%s' lack what the game can't be played without: %s; is it the "
+                     "packaged assets folder (build/assets, made by make build)?\n",
+                     shown(o.assetsDir, 200).c_str(), missing.c_str());
+        return 1;
+    }
     files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir(AppInfo::kDataFolder) : o.dataDir);
 
     std::string noWindow;
-    std::unique_ptr<eng::Platform> platform =
-        eng::createPlatform({.headless = o.headless, .title = AppInfo::kTitle}, &noWindow);
+    std::unique_ptr<eng::Platform> platform;
+    if (!o.headless && !displayNamed()) {
+        // SDL would try its drivers in turn, and Wayland's library prints its own error
+        // line first ("XDG_RUNTIME_DIR is invalid or not set") when it finds no session.
+        noWindow = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        platform = eng::createPlatform({.headless = o.headless, .title = AppInfo::kTitle}, &noWindow);
+    }
     if (!platform) {
         if (o.headless) {
             std::fprintf(stderr, "purrdash: not even an offscreen surface could be made\n");
@@ -247,6 +276,19 @@ int runSession(Options o) {
         // The drawing is half of what is measured: a headless run draws every frame then.
         platform->setDrawEveryFrame(true);
         platform->setFrameObserver([&stats](const eng::FrameTimes& t) { stats.add(t); });
+    }
+    FrameCapture capture;
+    if (!o.captureFrames.empty()) {
+        std::string error;
+        auto* sdl = dynamic_cast<eng::SdlRenderer*>(&platform->getRenderer());
+        if (!sdl || !capture.open(o.captureFrames, o.frames, &error)) {
+            std::fprintf(stderr, "purrdash: %s\n", sdl ? error.c_str() : "--capture-frames: no SDL renderer");
+            return 2;
+        }
+        platform->setFrameObserver([&stats, &capture, sdl](const eng::FrameTimes& t) {
+            stats.add(t);
+            capture.add(t, *sdl);
+        });
     }
 
     // Watching from before the open: what the open itself writes is logged too.
@@ -329,6 +371,14 @@ int runSession(Options o) {
         ENG_LOGI("script", "%zu %s after the last frame (%lu) %s not run", left, left == 1 ? "event" : "events",
                  framesRun, left == 1 ? "was" : "were");
     }
+    if (capture.isOpen()) {
+        platform->setFrameObserver(nullptr);
+        std::string error;
+        if (!capture.close(static_cast<const eng::SdlRenderer&>(platform->getRenderer()), &error)) {
+            ENG_LOGE("capture", "%s", error.c_str());
+            status = 3;
+        }
+    }
     if (stats.isOpen()) {
         platform->setFrameObserver(nullptr);
         stats.close();
@@ -344,5 +394,10 @@ int runSession(Options o) {
     launch.reset();
     storeLog.close();
     platform.reset();
+    // An output that ended early was told as it failed; the command fails with it.
+    if (recorder.failed() || stats.failed() || storeLog.failed()) status = 3;
+    if (runner.getFailures() > kScriptFailuresSaid) {
+        std::fprintf(stderr, "purrdash: %zu script lines failed in all\n", runner.getFailures());
+    }
     return status;
 }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "desktop/Messages.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/settings/Settings.h"
 
@@ -13,9 +15,11 @@ StoreLog::~StoreLog() { close(); }
 
 bool StoreLog::open(const std::string& path, std::string* error) {
     close();
+    failed_ = false;
+    path_ = path;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        *error = "--store-log '" + path + "' can't be written: " + std::strerror(errno);
+        *error = "--store-log '" + shown(path, 200) + "' can't be written: " + errnoText(errno);
         return false;
     }
     eng::Settings::getInstance().setWriteObserver(
@@ -55,13 +59,20 @@ std::string StoreLog::encode(const std::string& text) {
 }
 
 void StoreLog::line(const std::string& text) {
+    if (failed_) return;
     // One write: the line is whole in the file the moment it returns, or not there.
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) {
+            failed_ = true;
+            ENG_LOGE("store", "the store log '%s' could not be written (%s): it holds nothing from frame %lu on",
+                     shown(path_, 200).c_str(), n < 0 ? errnoText(errno).c_str() : "nothing written",
+                     eng::Director::getInstance().getFrameCount());
+            return;
+        }
         p += n;
         left -= static_cast<std::size_t>(n);
     }

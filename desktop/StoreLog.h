@@ -25,10 +25,15 @@ public:
     bool open(const std::string& path, std::string* error);
     void close();                      // stops watching; the file keeps what it has
     bool isOpen() const { return fd_ >= 0; }
+    // A line could not be written (a full disk): told once in the log; the file then
+    // ends there, and the check that reads it can't trust it.
+    bool failed() const { return failed_; }
 
     static std::string encode(const std::string& text);
 
 private:
     void line(const std::string& text);
     int fd_ = -1;
+    std::string path_;
+    bool failed_ = false;
 };

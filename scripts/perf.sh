@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # make perf: the game playing itself for ten minutes of game time (36,000 frames)
 # headless, drawing every frame, and for two minutes in a real window under Xvfb with
-# vsync; then the render bench's frames against the same draws made straight on
-# SDL_Renderer. Prints a table of the figures (Markdown, as the README shows them) and
-# draws the headless run's frame times as a picture, so that a stall shows at a glance.
+# vsync; then the headless run's median frame and its slowest 1 %, captured as data,
+# drawn by the engine's renderer against the floor (bench/floor: the same frames drawn
+# straight on SDL_Renderer with SDL alone). Prints a table of the figures (Markdown, as
+# the README shows them) and draws the headless run's frame times as a picture, so that
+# a stall shows at a glance.
 #
 #   scripts/perf.sh [--quick] [BUILD]      (BUILD defaults to build)
 #
 # Writes into $PERF_OUT (default BUILD/perf): headless.txt and window.txt (the
 # --frame-stats files), the game's output beside them, perf.md (the table) and
-# frames.png; a full run also copies the picture to docs/perf/frames.png.
-# --quick: a few hundred frames of each and no bench, to check that every piece is
-# produced (the test suite runs it so); its figures mean nothing.
+# frames.png, frames.capture (the captured frames); a full run also copies the picture
+# to docs/perf/frames.png.
+# --quick: a few hundred frames of each and a short floor bench, to check that every
+# piece is produced (the test suite runs it so); its figures mean nothing.
 set -euo pipefail
 
 quick=0
@@ -58,7 +61,7 @@ run() {
   fi
 }
 
-run headless "$exe" --headless --frames "$frames"
+run headless "$exe" --headless --frames "$frames" --capture-frames "$out/frames.capture"
 window=0
 if command -v xvfb-run >/dev/null; then
   # SDL's own audio driver that plays nothing: Xvfb has no sound card either
@@ -91,17 +94,29 @@ row() {
 } >"$out/perf.md"
 
 if [ "$quick" = 0 ] && [ -x "$build/bench/purr_bench" ]; then
-  "$build/bench/purr_bench" --benchmark_filter='^BM_Render(MainMenuFrame|BusyFrame)$' \
+  "$build/bench/purr_bench" --benchmark_filter='^BM_RenderMainMenuFrame$' \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true >"$out/bench.txt" 2>&1
-  awk '
-    /^BM_RenderMainMenuFrame_median/ { printf "\nRender bench (median of 3): main-menu frame %s %s", $2, $3 }
-    /^BM_RenderBusyFrame_median/ {
-      for (i = 1; i <= NF; i++) {
-        split($i, kv, "=")
-        if (kv[1] == "engine_ms") e = kv[2]; if (kv[1] == "floor_ms") f = kv[2]; if (kv[1] == "ratio") r = kv[2]
-      }
-      printf "; busiest run frame %.2f ms, the same draws straight on SDL_Renderer %.2f ms, ratio %.3f\n", e, f, r
-    }' "$out/bench.txt" >>"$out/perf.md"
+  awk '/^BM_RenderMainMenuFrame_median/ { printf "\nRender bench (median of 3): main-menu frame %s %s\n", $2, $3 }' \
+    "$out/bench.txt" >>"$out/perf.md"
+fi
+
+# The drawing against its floor: the headless run's median frame and its slowest 1 %,
+# captured as data (--capture-frames), drawn by the engine's renderer and by bench/floor
+# (the same frames straight on SDL_Renderer, SDL alone), in alternation.
+if [ -x "$build/bench/purr_bench" ] && [ -s "$out/frames.capture" ]; then
+  reps=3 short=()
+  [ "$quick" = 1 ] && reps=1 short=(--benchmark_min_time=0.05)
+  PURR_CAPTURE="$out/frames.capture" "$build/bench/purr_bench" --benchmark_filter='^BM_RenderCaptured/' \
+    "${short[@]}" --benchmark_repetitions=$reps --benchmark_report_aggregates_only=true >"$out/floor.txt" 2>&1 || true
+  awk -v reps=$reps '
+    BEGIN { print "\n| captured frames (engine ÷ floor, target 1.1 at most) | frames | engine | floor | engine ÷ floor | their pixels: largest difference, pixels over 3 |"
+            print "|---|---|---|---|---|---|" }
+    /^BM_RenderCaptured\/(median|top)/ && (reps == 1 || /_median /) {
+      split($1, name, "/"); set = name[2]; sub(/_median$/, "", set)
+      for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      printf "| %s | %s | %.2f ms | %.2f ms | %.2f | %s, %s |\n", set == "median" ? "the median frame" : "the slowest 1 %",
+             v["frames"], v["engine_ms"], v["floor_ms"], v["ratio"], v["max_diff"], v["pixels_over_3"]
+    }' "$out/floor.txt" >>"$out/perf.md"
 fi
 
 # The headless run's frame times: update and draw of every frame, on a log scale, with

@@ -2,13 +2,14 @@
 
 namespace eng::xml {
 
-std::size_t tooDeepAt(const std::string& text, int maxDepth) {
+Outline outline(const std::string& text, int maxDepth, std::size_t keep) {
     constexpr std::size_t npos = std::string::npos;
+    Outline out;
     int depth = 0;
     for (std::size_t i = text.find('<'); i != npos; i = text.find('<', i + 1)) {
         if (text.compare(i, 4, "<!--") == 0 || text.compare(i, 9, "<![CDATA[") == 0) {
             i = text.find(text[i + 2] == '-' ? "-->" : "]]>", i);
-            if (i == npos) return npos;
+            if (i == npos) return out;
             continue;
         }
         std::size_t end = i + 1;
@@ -22,16 +23,29 @@ std::size_t tooDeepAt(const std::string& text, int maxDepth) {
                 break;
             }
         }
-        if (end >= text.size()) return npos;
+        if (end >= text.size()) return out;
         const char kind = text[i + 1];
         if (kind == '/') {
             if (depth > 0) --depth;
-        } else if (kind != '?' && kind != '!' && text[end - 1] != '/' && ++depth > maxDepth) {
-            return i;
+        } else if (kind != '?' && kind != '!') {
+            if (depth == 0 && out.root.empty()) {
+                const std::size_t nameEnd = text.find_first_of(" \t\r\n/>", i + 1);
+                out.root = text.substr(i + 1, nameEnd - i - 1);
+            } else if (depth == 1 && ++out.children == keep + 1) {
+                out.cutAt = i;
+            }
+            if (text[end - 1] != '/' && ++depth > maxDepth) {
+                out.tooDeepAt = i;
+                return out;
+            }
         }
         i = end;
     }
-    return npos;
+    return out;
+}
+
+std::size_t tooDeepAt(const std::string& text, int maxDepth) {
+    return outline(text, maxDepth, std::string::npos).tooDeepAt;
 }
 
 std::string nulPadded(const std::string& text, std::size_t length) {

@@ -1,9 +1,11 @@
 #include "engine/files/FileUtils.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -38,6 +40,24 @@ std::string realPath(const std::string& p) {
 bool isRegularFile(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why a file that is there can't be opened, in a few words ("permission denied"); the
+// stream's own words when the system opens it and the stream does not.
+std::string whyNotOpened(const std::string& p, const std::string& streamError) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return streamError;
+    }
+    std::string why = std::strerror(errno);
+    if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return why;
 }
 
 // A packaged asset is there if the platform's streams can open it (an APK has no stat).
@@ -114,7 +134,7 @@ std::string FileUtils::nameBeside(const std::string& file, const std::string& na
     return name;
 }
 
-FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path) const {
+FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path, std::string* folderInstead) const {
     if (!isSafeName(name)) {
         ENG_LOGW(kTag, "asset name \"%s\" refused: absolute or with \"..\"", name.c_str());
         return Lookup::Refused;
@@ -145,7 +165,10 @@ FileUtils::Lookup FileUtils::find(const std::string& name, std::string* path) co
     bool refused = false;
     auto tryIn = [&](const std::string& folder) {
         std::string candidate = root_ + "/" + (folder.empty() ? "" : folder + "/") + rel;
-        if (!isRegularFile(candidate)) return false;
+        if (!isRegularFile(candidate)) {
+            if (folderInstead && folderInstead->empty() && isFolder(candidate)) *folderInstead = candidate;
+            return false;
+        }
         // A symbolic link (of the file or of a folder on the way) may lead anywhere:
         // only a target that really lies under the root counts.
         std::string real = realPath(candidate);
@@ -171,12 +194,17 @@ std::string FileUtils::fullPathFor(const std::string& name) const {
 
 template <class Buffer>
 std::optional<Buffer> FileUtils::read(const std::string& name) const {
-    std::string path;
-    switch (find(name, &path)) {
+    std::string path, folder;
+    switch (find(name, &path, &folder)) {
         case Lookup::Found: break;
         case Lookup::Refused: return std::nullopt;  // already logged
         case Lookup::Missing:
-            if (firstReport("missing " + name)) {
+            if (!folder.empty()) {
+                // Not missing: something is in its place.
+                if (firstReport("folder " + name)) {
+                    ENG_LOGW(kTag, "asset \"%s\" is a folder (%s), not a file", name.c_str(), folder.c_str());
+                }
+            } else if (firstReport("missing " + name)) {
                 ENG_LOGW(kTag, "no asset \"%s\" in the search paths or the asset root \"%s\"", name.c_str(),
                          root_.c_str());
             }
@@ -184,7 +212,10 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
     }
     FileStream in(path);
     if (!in.isOpen()) {
-        ENG_LOGW(kTag, "can't open \"%s\": %s", path.c_str(), in.error().c_str());
+        if (firstReport("unreadable " + name)) {
+            ENG_LOGW(kTag, "can't read asset \"%s\" (%s): %s", name.c_str(), path.c_str(),
+                     packaged_ ? in.error().c_str() : whyNotOpened(path, in.error()).c_str());
+        }
         return std::nullopt;
     }
     // The size, where the stream knows it, tells a read cut short from the end.

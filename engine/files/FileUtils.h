@@ -70,7 +70,8 @@ public:
 
 private:
     enum class Lookup { Found, Missing, Refused };
-    Lookup find(const std::string& name, std::string* path) const;
+    // folderInstead: where a folder stands in the first place the file could be ("" if nowhere).
+    Lookup find(const std::string& name, std::string* path, std::string* folderInstead = nullptr) const;
     template <class Buffer>
     std::optional<Buffer> read(const std::string& name) const;
 

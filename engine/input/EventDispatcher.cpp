@@ -156,8 +156,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
 
     std::vector<EventListener*> ordered = orderedForDelivery();
     ReleaseAll releaser{ordered};
-    for (EventListener* l : ordered) {
-        auto* tl = dynamic_cast<TouchListener*>(l);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        auto* tl = dynamic_cast<TouchListener*>(ordered[i]);
         if (!tl || !deliverable(tl)) continue;
         if (phase == TouchPhase::Began) {
             // Copies of the handlers are called: a handler may replace itself.
@@ -170,8 +170,18 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
         }
         // Only listeners that claimed the touch hear the rest of it. Looked up afresh
         // for each one: a handler may remove other listeners.
-        const std::vector<EventListener*>& claimers = claims_[touchId];
-        if (std::find(claimers.begin(), claimers.end(), tl) == claimers.end()) continue;
+        std::vector<EventListener*>& claimers = claims_[touchId];
+        auto claim = std::find(claimers.begin(), claimers.end(), tl);
+        if (claim == claimers.end()) continue;
+        if (phase != TouchPhase::Cancelled && takenAbove(ordered, i, *touch)) {
+            // Something that takes touches came over the place where this one began (a
+            // dialog over a held button): its claimer lets go, as if the system had
+            // cancelled it, and the rest of the touch is nobody's below that.
+            claimers.erase(claim);
+            auto cancelled = tl->onTouchCancelled;
+            if (cancelled) cancelled(touch);
+            continue;
+        }
         auto handler = phase == TouchPhase::Moved   ? tl->onTouchMoved
                        : phase == TouchPhase::Ended ? tl->onTouchEnded
                                                     : tl->onTouchCancelled;
@@ -181,6 +191,22 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int touchId, Vec2 location
         claims_.erase(touchId);
         touches_.erase(touchId);
     }
+}
+
+bool EventDispatcher::takenAbove(const std::vector<EventListener*>& ordered, std::size_t below,
+                                 const Touch& touch) const {
+    auto claimed = claims_.find(touch.id);
+    for (std::size_t j = 0; j < below; ++j) {
+        auto* above = dynamic_cast<TouchListener*>(ordered[j]);
+        if (!above || !above->swallow_ || !above->takesPoint || !deliverable(above)) continue;
+        if (claimed != claims_.end() &&
+            std::find(claimed->second.begin(), claimed->second.end(), above) != claimed->second.end()) {
+            continue;
+        }
+        auto takes = above->takesPoint;   // a copy: an answer must not change the listener
+        if (takes(touch.startLocation)) return true;
+    }
+    return false;
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {

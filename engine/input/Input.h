@@ -7,6 +7,11 @@
 // its began returned true (it claimed the touch). A claiming listener that swallows
 // stops the began from reaching listeners below it. A touch that begins again before
 // it ended (a lost release) is cancelled for its claimers first.
+//
+// What comes over a held touch takes it: when a swallowing listener above a claimer
+// would now take a touch where this one began (its takesPoint says so: a dialog opened
+// over a button held down), the claimer hears the touch cancelled at its next move or
+// end and nothing more of it.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +78,9 @@ public:
     std::function<void(Touch*)> onTouchMoved;
     std::function<void(Touch*)> onTouchEnded;
     std::function<void(Touch*)> onTouchCancelled;
+    // A swallowing listener's answer to "would a touch beginning at this point be yours
+    // now?" (design units). Unset: it comes over nothing that is held.
+    std::function<bool(Vec2)> takesPoint;
 
 private:
     friend class EventDispatcher;
@@ -113,6 +121,9 @@ private:
     // retained (the caller releases them).
     std::vector<EventListener*> orderedForDelivery();
     void forgetClaims(EventListener* listener);
+    // Whether a listener before `below` in `ordered` has come over the touch: it
+    // swallows, claims none of it and would take the point where it began.
+    bool takenAbove(const std::vector<EventListener*>& ordered, std::size_t below, const Touch& touch) const;
 
     std::vector<EventListener*> listeners_;                  // retained, in the order of adding
     std::unordered_map<const Node*, unsigned> perNode_;      // listener count by node

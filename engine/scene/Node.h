@@ -138,6 +138,12 @@ public:
     virtual void resume();
     bool isPaused() const { return paused_; }
 
+    // --- input ---
+    // A touch group (a dialog): the widgets under it take one tap at a time; one that
+    // completes a tap cancels the touches the others hold (engine/ui/Widget.h).
+    void setTouchGroup(bool on) { touchGroup_ = on; }
+    bool isTouchGroup() const { return touchGroup_; }
+
     // --- drawing ---
     // Skips an invisible node; else children with z < 0, then draw(), then the rest.
     virtual void visit(Renderer& r, const DrawState& parent);
@@ -171,6 +177,7 @@ private:
     bool cascadeColor_ = false;
     bool running_ = false;
     bool paused_ = false;
+    bool touchGroup_ = false;
 };
 
 }  // namespace eng

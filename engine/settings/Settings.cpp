@@ -26,6 +26,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/files/RenameNoReplace.h"
 
 namespace eng {
 
@@ -234,17 +235,6 @@ std::string printable(const std::string& text) {
         }
     }
     return out;
-}
-
-// rename() that never replaces an existing file (the moved-aside copies are kept).
-bool renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (fileExists(to)) {  // a file system without RENAME_NOREPLACE
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 // A path as the file name of an SQLite URI ("file:...").

@@ -2,26 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
-
-namespace {
-
-const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
-
-bool isFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
-}  // namespace
 
 Text* Text::create(const std::string& text, const std::string& fontName, float fontSize) {
     Text* t = initAndAutorelease(new Text);
@@ -41,14 +27,10 @@ bool Text::init() {
 }
 
 std::string Text::findFont(const std::string& fontName) {
+    // A font is an asset like any other: the game's fonts are packaged with it (a phone
+    // has no font folder to fall back on, and the desktop plays what the phone plays).
     if (fontName.empty()) return "";
-    std::string path = FileUtils::getInstance().fullPathFor(fontName);
-    if (!path.empty()) return path;
-    // Only a bare file name may reach into the system folder.
-    if (fontName.find('/') == std::string::npos && isFile(kSystemFonts + fontName)) {
-        return kSystemFonts + fontName;
-    }
-    return "";
+    return FileUtils::getInstance().fullPathFor(fontName);
 }
 
 void Text::setString(const std::string& text) {
@@ -95,9 +77,8 @@ void Text::render(Renderer& r) {
     if (text_.empty()) return;
     const std::string font = findFont(fontName_);
     if (font.empty()) {
-        static std::set<std::string> logged;
-        if (logged.insert(fontName_).second) {
-            ENG_LOGW("ui", "font \"%s\" not found (search paths, %s)", fontName_.c_str(), kSystemFonts);
+        if (FileUtils::getInstance().firstReport("font " + fontName_ + " missing")) {
+            ENG_LOGW("ui", "font \"%s\" not found among the assets; its text is not shown", fontName_.c_str());
         }
         return;
     }

@@ -1,6 +1,6 @@
-// A line (or a wrapped block) of text drawn with a TrueType font. The font is a file
-// name looked up through the search paths, else among the system's DejaVu fonts
-// ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf"). The content size follows the text; with
+// A line (or a wrapped block) of text drawn with a TrueType font. The font is an asset,
+// looked up as every asset is (the packaged tree holds "DejaVuSans.ttf" and
+// "DejaVuSans-Bold.ttf" at its root). The content size follows the text; with
 // a wrap width the block is that wide and the lines are placed by the alignment.
 // The text is rendered when a renderer is attached (without one its size is 0).
 //
@@ -36,7 +36,7 @@ public:
     void setAlignment(TextAlign align);          // within the wrap width
     TextAlign getAlignment() const { return align_; }
 
-    // Full path of a font name (search paths, then the system's DejaVu folder); "" if none.
+    // Full path of a font asset (FileUtils::fullPathFor); "" if there is none.
     static std::string findFont(const std::string& fontName);
 
     void draw(Renderer& r, const DrawState& self) override;

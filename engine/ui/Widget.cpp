@@ -1,5 +1,8 @@
 #include "engine/ui/Widget.h"
 
+#include <functional>
+#include <vector>
+
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -81,6 +84,7 @@ void Widget::updateListener() {
         l->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
         l->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
         l->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
+        l->takesPoint = [this](Vec2 p) { return canTake(p); };
         listener_.reset(l);
         Director::getInstance().getEventDispatcher().addListener(l, this);
     } else if (!wanted && listener_) {
@@ -94,11 +98,15 @@ void Widget::updateListener() {
     }
 }
 
+bool Widget::canTake(Vec2 worldPoint) const {
+    return touchEnabled_ && enabled_ && isVisibleInTree() && hitTest(worldPoint);
+}
+
 bool Widget::onTouchBegan(Touch* touch) {
-    if (heldTouch_ >= 0 || !touchEnabled_ || !enabled_ || !isVisibleInTree() ||
-        !hitTest(touch->location)) {
-        return false;
-    }
+    if (!canTake(touch->location)) return false;
+    // Another finger on a widget already held: it is taken, so that nothing beneath
+    // has it, and it changes nothing here.
+    if (heldTouch_ >= 0) return true;
     RefPtr<Widget> keep(this);   // a handler may remove this widget from the tree
     heldTouch_ = touch->id;
     setHighlighted(true);
@@ -120,6 +128,7 @@ void Widget::onTouchEnded(Touch* touch) {
     heldTouch_ = -1;
     setHighlighted(false);
     if (over) {
+        cancelOthersInGroup();
         emit(TouchEventType::Ended);
         if (onClick_) {
             ClickCallback cb = onClick_;   // the handler may replace itself
@@ -132,12 +141,32 @@ void Widget::onTouchEnded(Touch* touch) {
 }
 
 void Widget::onTouchCancelled(Touch* touch) {
-    if (touch->id != heldTouch_) return;
+    if (touch->id == heldTouch_) cancelHeld();
+}
+
+void Widget::cancelHeld() {
     RefPtr<Widget> keep(this);
     heldTouch_ = -1;
     setHighlighted(false);
     emit(TouchEventType::Canceled);
     updateListener();
+}
+
+void Widget::cancelOthersInGroup() {
+    Node* group = this;
+    while (group && !group->isTouchGroup()) group = group->getParent();
+    if (!group) return;
+    // Gathered first: a Canceled handler may change the tree (a button that goes).
+    std::vector<RefPtr<Widget>> held;
+    std::function<void(Node*)> walk = [&](Node* node) {
+        auto* w = dynamic_cast<Widget*>(node);
+        if (w && w != this && w->heldTouch_ >= 0) held.emplace_back(w);
+        for (Node* child : node->getChildren()) walk(child);
+    };
+    walk(group);
+    for (const RefPtr<Widget>& w : held) {
+        if (w->heldTouch_ >= 0) w->cancelHeld();
+    }
 }
 
 void Widget::emit(TouchEventType type) {

@@ -4,10 +4,20 @@
 // Touch rule: a widget that is touch-enabled, enabled, visible together with all its
 // ancestors, and hit (the touch inside its content rectangle, through the
 // world-to-node transform) claims the touch and swallows it, so nothing below it
-// sees it. Anything else lets the touch pass. While held, the widget is highlighted
-// as long as the touch stays over it. On release it reports Ended (then the click
+// sees it, whichever finger it is. Anything else lets the touch pass. A widget
+// follows one touch at a time: another finger that lands on it while it is held is
+// taken all the same (a dialog's shield held by one finger still keeps the next from
+// what lies beneath) and changes nothing. While held, the widget is highlighted as
+// long as the touch stays over it. On release it reports Ended (then the click
 // handler runs once) if the touch is over it and it is still enabled and
-// touch-enabled, and Canceled otherwise; a touch the system cancels is Canceled.
+// touch-enabled, and Canceled otherwise; a touch the system cancels is Canceled, and
+// so is one that something taking touches has come over since it began (a dialog
+// opened over a button held down).
+//
+// Touch groups: the widgets under a node marked as a touch group (Node::setTouchGroup,
+// a dialog) take one tap at a time. When one of them completes a tap, the others of
+// that group still held are cancelled first, so two buttons of a dialog pressed
+// together act once: the first released.
 //
 //   auto* ok = eng::Button::create("btn_ok.png", "btn_ok_p.png");
 //   ok->addClickEventListener([](eng::Node* sender) { /* one completed tap */ });
@@ -84,6 +94,9 @@ protected:
     bool ignoreSize_ = false;
 
 private:
+    bool canTake(Vec2 worldPoint) const;   // touch-enabled, enabled, shown and hit
+    void cancelHeld();                     // the held touch ends as Canceled
+    void cancelOthersInGroup();            // the rest of its touch group lets go
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch);

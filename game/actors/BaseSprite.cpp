@@ -1,5 +1,21 @@
 #include "game/actors/BaseSprite.h"
 
+#include "game/app/UIUtils.h"
+
+int BaseSprite::effectsShowing_ = 0;
+
+BaseSprite::~BaseSprite() {
+    if (showsEffect_) --effectsShowing_;
+}
+
+void BaseSprite::playDestroyEffect() {
+    if (showsEffect_ || effectsShowing_ >= kMaxEffects) return;
+    // The effect is a child: it goes when the object does, 0.5 s later or with its chunk.
+    UIUtils::playParticle(rules::destroyEffectOf(spriteType), eng::Vec2(0, 0), this);
+    showsEffect_ = true;
+    ++effectsShowing_;
+}
+
 void BaseSprite::initSprite(int type) { spriteType = type; }
 
 float BaseSprite::chunkY() const {

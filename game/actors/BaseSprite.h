@@ -42,8 +42,19 @@ public:
 
     const char* getKind() const override { return "TrackObject"; }
 
+    // How many objects show their destroy effect now. At most kMaxEffects do at once:
+    // objects stacked in one spot (a level may place hundreds there) are all hit in one
+    // frame, and their bursts, one on another, would draw thousands of particles for
+    // half a second where a few show the same.
+    static constexpr int kMaxEffects = 12;
+    static int effectsShowing() { return effectsShowing_; }
+
 protected:
     BaseSprite() = default;
+    ~BaseSprite() override;
+    // The particle effect of this object's type on it (rules::destroyEffectOf), unless
+    // kMaxEffects are showing: the object then goes without one.
+    void playDestroyEffect();
     // Sets the body from the type (when `known`) and the rectangle centred on p.
     void placeWithBody(eng::Vec2 p, bool known);
     // The chunk's y: what a placed object's heights are measured from.
@@ -58,4 +69,8 @@ protected:
     int coinNum = 0;
     bool destroyed = false;
     int placementId = 0;
+
+private:
+    bool showsEffect_ = false;            // counted in effectsShowing_ until it goes
+    static int effectsShowing_;
 };

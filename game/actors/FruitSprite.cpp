@@ -56,7 +56,7 @@ void FruitSprite::destroySprite() {
         }
         armature->play(1, true);
     } else {
-        UIUtils::playParticle(rules::destroyEffectOf(spriteType), eng::Vec2(0, 0), this);
+        playDestroyEffect();
     }
     runAction(eng::Sequence::create({eng::DelayTime::create(kGoneAfterSeconds), eng::RemoveSelf::create()}));
 }

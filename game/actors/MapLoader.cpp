@@ -4,9 +4,12 @@
 // - a file that is missing, unreadable, not well-formed XML or nested too deep gives a
 //   level with no placements: its chunk has its walls and nothing else;
 // - a placement without "id" gets id 0, one without "name" the name "";
-// - a placement that can't be placed (no readable type or position, or a type that is
-//   no sprite type) is left out, named by its place among the root's elements and
-//   its line.
+// - a placement that can't be placed (no readable type or position, a type that is no
+//   sprite type, a centre outside the chunk) is left out, named by its place among the
+//   root's elements and its line; after the first ten of a file, one line counts the
+//   rest (the level checker names each);
+// - the placements beyond the most a level holds (rules::maxPlacements) are left out
+//   in one line.
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +22,7 @@
 
 namespace {
 constexpr const char* kTag = "level";
+constexpr std::size_t kLeftOutNamed = 10;  // a file's left-out placements told one by one
 }  // namespace
 
 MapData UIUtils::getMapData(int n) {
@@ -42,9 +46,19 @@ MapData UIUtils::getMapData(int n) {
             return level;
         case rules::LevelText::Status::Level: break;
     }
-    for (const rules::LeftOut& l : read.leftOut) {
+    for (std::size_t i = 0; i < read.leftOut.size() && i < kLeftOutNamed; ++i) {
+        const rules::LeftOut& l = read.leftOut[i];
         ENG_LOGW(kTag, "level file \"%s\": placement %d (line %d) has %s; left out", file.c_str(), l.index, l.line,
                  l.why.c_str());
+    }
+    if (read.leftOut.size() > kLeftOutNamed) {
+        ENG_LOGW(kTag, "level file \"%s\": %zu more placements left out, the first at line %d (levelcheck names each)",
+                 file.c_str(), read.leftOut.size() - kLeftOutNamed, read.leftOut[kLeftOutNamed].line);
+    }
+    if (read.clipped.count > 0) {
+        ENG_LOGW(kTag, "level file \"%s\": %s left out: a level holds at most %d placements, more than a chunk can "
+                 "show side by side",
+                 file.c_str(), rules::describeClipped(read.clipped).c_str(), rules::maxPlacements());
     }
     level.placements.reserve(read.placements.size());
     for (rules::Placement& p : read.placements) {

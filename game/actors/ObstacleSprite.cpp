@@ -2,7 +2,6 @@
 
 #include "engine/actions/Action.h"
 #include "engine/render/Sprite.h"
-#include "game/app/UIUtils.h"
 
 namespace {
 constexpr float kGoneAfterSeconds = 0.5f;
@@ -42,6 +41,6 @@ void ObstacleSprite::destroySprite() {
         image->removeFromParent();
         image = nullptr;
     }
-    UIUtils::playParticle(rules::destroyEffectOf(spriteType), eng::Vec2(0, 0), this);
+    playDestroyEffect();
     runAction(eng::Sequence::create({eng::DelayTime::create(kGoneAfterSeconds), eng::RemoveSelf::create()}));
 }

@@ -25,4 +25,18 @@ inline constexpr std::array<const char*, 10> kLayouts = {
 // The run's own pictures (its backdrop layers), decoded ahead with the layouts'.
 inline const std::vector<std::string> kRunPictures = {"m1_bk2.png", "m1_bk.png", "m1.png"};
 
+// What the game can't be played without: the main menu's layout (its PLAY is the only
+// way into a run), the cat, and the pictures of what kills it and what it collects
+// (an obstacle without its picture is an invisible wall). Any other asset that is
+// missing is told once as it is met, and the game plays on without it.
+struct Essential {
+    const char* name;
+    const char* what;
+};
+inline constexpr std::array<Essential, 5> kEssentialAssets = {{{"MainLayer.csb", "the main menu"},
+                                                               {"renzhe.ExportJson", "the cat"},
+                                                               {"renzhe0.plist", "the cat's pictures"},
+                                                               {"zhudang0.plist", "the obstacles"},
+                                                               {"fruit.plist", "the fruit"}}};
+
 }  // namespace AssetPaths

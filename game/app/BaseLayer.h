@@ -5,7 +5,9 @@
 //
 // Touches: each BaseLayer has its own touch listener (scene-graph priority, so upper
 // layers hear a touch first) that does not swallow, so a touch reaches every layer
-// beneath a dialog unless a touch-enabled widget of the dialog takes it.
+// beneath a dialog unless a touch-enabled widget of the dialog takes it (every dialog's
+// layout covers the screen with one, which takes every finger). Each layer is a touch
+// group: two of its buttons pressed together act once, the first released.
 #pragma once
 
 #include "engine/base/Geometry.h"
@@ -31,7 +33,7 @@ public:
     eng::Size getVisibleSize() const { return visibleSize; }
 
 protected:
-    BaseLayer() = default;
+    BaseLayer() { setTouchGroup(true); }
 
     // Factory helper of every subclass: new, init (whatever the result), name, autorelease.
     template <class T>

@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "engine/settings/Settings.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/AssetPaths.h"
 #include "game/state/HostBridge.h"
 
 GameLaunch::GameLaunch(eng::Platform& platform, HostBridge* host) : platform_(platform) {
@@ -48,3 +49,14 @@ unsigned long GameLaunch::run(unsigned long maxFrames, const std::function<void(
 void GameLaunch::enterBackground() { platform_.enterBackground(); }
 
 void GameLaunch::enterForeground() { platform_.enterForeground(); }
+
+std::string GameLaunch::missingEssentials() {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setSearchPaths(AssetPaths::kSearchPaths);
+    std::string missing;
+    for (const AssetPaths::Essential& e : AssetPaths::kEssentialAssets) {
+        if (files.exists(e.name)) continue;
+        missing += (missing.empty() ? "" : ", ") + std::string(e.name) + " (" + e.what + ")";
+    }
+    return missing;
+}

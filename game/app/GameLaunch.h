@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class AppDelegate;
 class HostBridge;
@@ -46,6 +47,12 @@ public:
     void enterForeground();   // the frame loop restarts; the background's time does not count
 
     AppDelegate& app() { return *app_; }
+
+    // The essential assets (AssetPaths::kEssentialAssets) that the asset root set in
+    // FileUtils lacks, in one line ("MainLayer.csb (the main menu), fruit.plist (the
+    // fruit)"), or "" when it has them all. An edge whose assets may be any folder (the
+    // desktop's --assets) asks before it launches and stops when something is missing.
+    static std::string missingEssentials();
 
 private:
     eng::Platform& platform_;

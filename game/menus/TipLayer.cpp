@@ -96,6 +96,13 @@ void TipLayer::onClose() {
 }
 
 void TipLayer::callClose(eng::Ref*) {
+    // The report is ad panel 1's. The death dialog's tip waits for ad panel 2's answer
+    // (a revive or the end of the run) or for its own close button: closed now, it would
+    // leave the death dialog with its countdown stopped and its free revive spent.
+    if (tipKind == kAd2) {
+        ENG_LOGI("ui", "TipLayer: the host reported ad panel 1 closed while the tip waits on ad panel 2; it stays");
+        return;
+    }
     // The host reports from inside its callback; the scene changes from the scheduler.
     schedule([this](float dt) { DelayClose(dt); }, kDelayClose);
 }

@@ -9,7 +9,8 @@
 // The host's report that ad 1 has closed (callCloseAd1, "DELAY_CLOSE") closes the tip
 // dialog one frame later, from its own per-frame timer, and with closeAd1Flag 1 opens
 // the reward tip with rewardNum. A kind-2 dialog hears that report too: it closes and
-// a fresh reward tip opens.
+// a fresh reward tip opens. A kind-3 dialog does not: it belongs to the death dialog,
+// whose way on is ad panel 2's answer (revive, callCloseAd2) or this tip's close.
 //
 // It runs only the plain layer's initialisation: no base touch listener, no
 // initData/initUI, and visibleSize stays 0 x 0.

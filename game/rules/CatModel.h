@@ -56,11 +56,11 @@ inline CatMove moveCat(float* x, int direction, float dt) {
 }
 
 // The jump lock, in frames of the run: no leap may start in the frame a leap started in
-// nor in the 12 after it (0.2 s of 1/60 s frames); the next may start 13 frames after it.
-// A frame counts once the cat has moved in it, so the lock holds while the run is paused.
-// This is the one place the lock's length is written: the game's cat (CatSprite) and
-// the simulated one (CatState) both keep a JumpLock.
-constexpr int kJumpLockFrames = 13;
+// nor in the 11 after it; the next may start 12 frames (0.2 s at 60 frames a second)
+// after it. A frame counts once the cat has moved in it, so the lock holds while the run
+// is paused. This is the one place the lock's length is written: the game's cat
+// (CatSprite) and the simulated one (CatState) both keep a JumpLock.
+constexpr int kJumpLockFrames = 12;
 
 struct JumpLock {
     std::uint8_t left = 0;   // frames still locked, this one included; 0: free

@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "engine/base/XmlGuard.h"
+#include "game/rules/RunRules.h"
 #include "game/rules/SpriteTypes.h"
 
 namespace rules {
@@ -32,7 +33,32 @@ int lineAt(const std::string& text, std::size_t offset) {
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n'));
 }
 
+bool insideChunk(float x, float y) { return x >= 0 && x <= kTrackWidth && y >= 0 && y <= kChunkHeight; }
+
 }  // namespace
+
+int maxPlacements() {
+    static const int most = [] {
+        float width = kTrackWidth, height = kChunkHeight;
+        for (int type = kFirstType; type <= kLastType; ++type) {
+            width = std::min(width, bodyOf(type)->width);
+            height = std::min(height, bodyOf(type)->height);
+        }
+        // Boxes of the smallest width and height, centred anywhere in the chunk.
+        return static_cast<int>((kTrackWidth + width) / width) * static_cast<int>((kChunkHeight + height) / height);
+    }();
+    return most;
+}
+
+std::string describeClipped(const Clipped& c) {
+    char text[96];
+    if (c.count == 1) {
+        std::snprintf(text, sizeof text, "placement %d (line %d)", c.first, c.line);
+    } else {
+        std::snprintf(text, sizeof text, "placements %d to %d (from line %d)", c.first, c.first + c.count - 1, c.line);
+    }
+    return text;
+}
 
 std::string levelFileName(int number) {
     char name[32];
@@ -40,13 +66,23 @@ std::string levelFileName(int number) {
     return name;
 }
 
-LevelText parseLevel(const std::string& text, bool withLines) {
+LevelText parseLevel(const std::string& whole, bool withLines) {
     LevelText out;
-    if (const std::size_t at = eng::xml::tooDeepAt(text, kMaxLevelDepth); at != std::string::npos) {
+    const int most = maxPlacements();
+    const eng::xml::Outline shape = eng::xml::outline(whole, kMaxLevelDepth, static_cast<std::size_t>(most));
+    if (shape.tooDeepAt != std::string::npos) {
         out.status = LevelText::Status::TooDeep;
-        out.errorLine = lineAt(text, at);
+        out.errorLine = lineAt(whole, shape.tooDeepAt);
         return out;
     }
+    // The placements beyond the most a level holds are never parsed: the text ends
+    // where the first of them starts, and the root is closed there.
+    std::string cut;
+    if (shape.cutAt != std::string::npos) {
+        cut = whole.substr(0, shape.cutAt) + "</" + shape.root + ">";
+        out.clipped = {most + 1, lineAt(whole, shape.cutAt), static_cast<int>(shape.children) - most};
+    }
+    const std::string& text = cut.empty() ? whole : cut;
 
     TiXmlDocument doc;
     parse(&doc, text, withLines);
@@ -103,6 +139,12 @@ LevelText parseLevel(const std::string& text, bool withLines) {
             out.leftOut.push_back({index, p.line, std::string("no readable \"") + missing + "\""});
         } else if (!isKnownType(p.type)) {
             out.leftOut.push_back({index, p.line, "type " + std::to_string(p.type) + ", which is no sprite type (0 to 12)"});
+        } else if (!insideChunk(p.x, p.y)) {
+            char why[160];
+            std::snprintf(why, sizeof why, "its centre at x %g y %g, outside the %g × %g chunk",
+                          static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(kTrackWidth),
+                          static_cast<double>(kChunkHeight));
+            out.leftOut.push_back({index, p.line, why});
         } else {
             out.placements.push_back(std::move(p));
         }

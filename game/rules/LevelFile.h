@@ -14,9 +14,14 @@
 //   level: no placements;
 // - a placement without "id" gets id 0, one without "name" the name "";
 // - a placement without a readable "type", "x" or "y" (absent, not a number, a position
-//   that is not a finite 32-bit float), or whose type is no sprite type (0 to 12), is
-//   left out: it can't be placed fairly, and a made-up type would be an invisible
-//   object that kills.
+//   that is not a finite 32-bit float), whose type is no sprite type (0 to 12), or
+//   whose centre lies outside the 540 × 1920 chunk, is left out: it can't be placed
+//   fairly, a made-up type would be an invisible object that kills, and an object far
+//   above the chunk would never be admitted to the collision test, nor would anything
+//   listed after it;
+// - only the first maxPlacements() elements of the root are read (see there): the text
+//   after them is never parsed, so a file of a million placements costs no more than
+//   one scan of its bytes.
 // What went wrong is told with the line it is on.
 #pragma once
 
@@ -43,6 +48,13 @@ struct LeftOut {
     std::string why;       // 'no readable "type"', 'type 13, which is no sprite type (0 to 12)'
 };
 
+// The elements beyond maxPlacements(): all left out, told in one line.
+struct Clipped {
+    int first = 0;         // the first one's place among the root's elements (maxPlacements() + 1); 0: none
+    int line = 0;          // its line
+    int count = 0;         // how many were left out
+};
+
 struct LevelText {
     enum class Status { Level, NotXml, TooDeep };
     Status status = Status::Level;
@@ -50,9 +62,20 @@ struct LevelText {
     int errorLine = 0;     // NotXml, TooDeep: the line
     std::vector<Placement> placements;  // in document order
     std::vector<LeftOut> leftOut;
+    Clipped clipped;
 };
 
 constexpr int kMaxLevelDepth = 64;   // elements; a level uses 2
+
+// The most placements a level holds: more than a chunk can show side by side. Every
+// centre lies inside the 540 × 1920 chunk and every body is at least 59 wide (the
+// fruit of type 4) and 58 high (the narrow blocks), so each object covers a 59 × 58
+// box centred on it, inside the 599 × 1978 area the centres' boxes can reach. At most
+// 10 × 34 = 340 such boxes fit without overlapping; a level with more has objects
+// lying on others, hidden from the player. (The shipped levels hold up to 20.)
+int maxPlacements();
+// "placement 341 (line 343)", "placements 341 to 100000 (from line 343)"
+std::string describeClipped(const Clipped& clipped);
 
 // Reads the text of one level file. With `withLines` every placement carries its line;
 // without, only what went wrong does (TinyXML's line count takes a good share of the

@@ -70,6 +70,11 @@ void RunHud::build() {
     r.pausePanel = UIUtils::seekNodeByName(hud, "panel_pause");
     if (!r.gamePanel) ENG_LOGW(kTag, "%s: no 'panel_game': the prop slots stay out of view", kLayout);
     if (!r.pausePanel) ENG_LOGW(kTag, "%s: no 'panel_pause': the run pauses without its panel", kLayout);
+    // The HUD's buttons are each their own: two props pressed at once both start, and
+    // pause or shop over a held button takes that touch by covering it. The pause
+    // panel is a dialog: of its buttons pressed together the first released acts.
+    r.setTouchGroup(false);
+    if (r.pausePanel) r.pausePanel->setTouchGroup(true);
     r.teachImage = widget<eng::ImageView>(hud, "img_teach", "Image");
     r.newImage = widget<eng::ImageView>(hud, "img_new", "Image");
     r.distanceLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_juli", "AtlasLabel");

@@ -95,6 +95,8 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--script=", "--script '': needs a non-empty value"},
         {"--host-silent --switch-delay 1", "contradict"},
         {"--script s.txt --record s.txt", "would overwrite"},
+        {"--headless --capture-frames c.txt", "--capture-frames needs --frame-stats and --headless"},
+        {"--frame-stats f.txt --capture-frames c.txt", "--capture-frames needs --frame-stats and --headless"},
         {"--frames 10 --headless --frames=20", "--frames is given twice"},
         {"--headless --headless", "--headless is given twice"},
         {"-h --help", "--help is given twice"},
@@ -102,6 +104,11 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         {"--self-switch -2147483649", "--self-switch '-2147483649': too small: at least -2147483648"},
         {"--host-reward 99999999999", "--host-reward '99999999999': too large: at most 2147483647"},
         {"--frames 99999999999999999999", "too large: at most 18446744073709551615"},
+        {"--switch-delay 1000001", "--switch-delay '1000001': too large: at most 1000000 seconds"},
+        {"--switch-delay inf", "--switch-delay 'inf': too large: at most 1000000 seconds"},
+        {"--autoplay-die 1e7", "--autoplay-die '1e7': too large: at most 1000000 seconds"},
+        {"--clock \x1b[2J", "--clock '\\x1b[2J': needs a local date and time"},
+        {"--\x1b]0;title\x07", "unknown option '--\\x1b]0;title\\x07'"},
     };
     for (const auto& c : kCases) {
         Options o;
@@ -109,6 +116,13 @@ TEST(CommandLineTest, RefusesWithAMessageNamingTheOption) {
         EXPECT_FALSE(parseCommandLine(split(c.args), &o, &error)) << c.args;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.args << " gave: " << error;
     }
+}
+
+TEST(CommandLineTest, ALongValueIsCutInItsMessage) {
+    Options o;
+    std::string error;
+    EXPECT_FALSE(parseCommandLine({"--frames", std::string(1 << 20, '9') + "x"}, &o, &error));
+    EXPECT_EQ(error, "--frames '" + std::string(48, '9') + "... (1048577 bytes)': needs a whole number of frames, 1 or more");
 }
 
 TEST(CommandLineTest, ClockWithItsSpaceAsOneArgument) {

@@ -115,11 +115,17 @@ TEST_F(DesktopHostTest, BlockingPlaceholdersAnswerAsARealHostAfterTheirDelay) {
 TEST_F(DesktopHostTest, TapModeOverlayTakesEveryTouchAndEndsOnATap) {
     eng::Scene* scene = runScene();
     int beneath = 0;
+    std::vector<std::string> held;
     eng::Layer* game = eng::Layer::create();
     scene->addChild(game, 100);
     auto* listener = eng::TouchListener::create();
     listener->onTouchBegan = [&beneath](eng::Touch*) { return ++beneath, true; };
+    listener->onTouchEnded = [&held](eng::Touch*) { held.push_back("ended"); };
+    listener->onTouchCancelled = [&held](eng::Touch*) { held.push_back("cancelled"); };
     eng::Director::getInstance().getEventDispatcher().addListener(listener, game);
+    eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, 3, {200, 200});   // held as the ad comes
+    step();
+    beneath = 0;
 
     HostConfig config;
     config.answer = HostAnswer::Tap;
@@ -131,6 +137,11 @@ TEST_F(DesktopHostTest, TapModeOverlayTakesEveryTouchAndEndsOnATap) {
     frames(*desktop, 600);              // a tap mode overlay never ends by itself
     EXPECT_TRUE(answers.empty());
     EXPECT_EQ(scene->getChildren().back(), overlay());   // on top of everything
+    // The finger held when the placeholder came is the placeholder's: the game lets go.
+    eng::Director::getInstance().queueTouch(eng::TouchPhase::Ended, 3, {200, 200});
+    frames(*desktop, 1);
+    EXPECT_EQ(held, std::vector<std::string>{"cancelled"});
+    EXPECT_TRUE(answers.empty()) << "nor does the lift end the placeholder";
 
     tap({270, 100});
     frames(*desktop, 1);

@@ -1,6 +1,7 @@
 // Script files: every verb read, and every kind of bad line refused with its line number.
 #include <gtest/gtest.h>
 
+#include "desktop/Messages.h"
 #include "desktop/Script.h"
 
 namespace {
@@ -108,6 +109,41 @@ TEST(ScriptTest, RefusesBadLinesNamingEach) {
     }
 }
 
+// A message is one line for a terminal: a script's bytes can't move its cursor or
+// fill it, and a flood of bad lines is told in eleven.
+TEST(ScriptTest, WordsAreShownByteSafeAndCutAndAFloodIsCounted) {
+    const struct {
+        std::string text;
+        const char* shown;
+    } kWords[] = {
+        {"btn_start", "btn_start"},
+        {"\x1b[2J\x1b]0;owned\x07", "\\x1b[2J\\x1b]0;owned\\x07"},
+        {std::string("a\0b\\c", 5), "a\\x00b\\\\c"},
+        {"M\xc3\xbcnze\r", "M\\xc3\\xbcnze\\x0d"},
+        {std::string(49, 'A'), "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA... (49 bytes)"},
+    };
+    for (const auto& w : kWords) EXPECT_EQ(shown(w.text), w.shown) << w.shown;
+
+    std::vector<ScriptEvent> events;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parseScript("10 \x1b[31mjump\n20 " + std::string(10 << 20, 'A') + "\n", "s.txt", &events, &errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("s.txt:1: unknown verb '\\x1b[31mjump'", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("s.txt:2: unknown verb '" + std::string(48, 'A') + "... (10485760 bytes)'", 0), 0u)
+        << errors[1].substr(0, 200);
+    std::string flood;
+    for (int i = 0; i < 100000; ++i) flood += "10 jump\n";
+    errors.clear();
+    EXPECT_FALSE(parseScript(flood + "20 tap 1\n", "flood.txt", &events, &errors));
+    ASSERT_EQ(errors.size(), 11u);
+    EXPECT_EQ(errors[9].rfind("flood.txt:10: unknown verb 'jump'", 0), 0u) << errors[9];
+    EXPECT_EQ(errors[10], "flood.txt: 99991 more lines are refused, from line 11");
+    for (const std::string& e : errors) {
+        EXPECT_LT(e.size(), 200u);
+        EXPECT_EQ(e.find_first_of(std::string("\x1b\r\n\0", 4)), std::string::npos) << e;
+    }
+}
+
 TEST(ScriptTest, LinesGoInFrameOrderAndEveryBadLineIsReported) {
     const std::string text =
         "10 back\n"
@@ -128,7 +164,7 @@ TEST(ScriptTest, AMissingFileOrAFolderIsOneError) {
         const char* path;
         const char* error;
     } kCases[] = {
-        {"/nonexistent/dir/s.txt", "/nonexistent/dir/s.txt: the script can't be read"},
+        {"/nonexistent/dir/s.txt", "/nonexistent/dir/s.txt: the script can't be read: no such file or directory"},
         {"/tmp", "/tmp: is a folder, not a script"},   // it opens, and would read as an empty script
     };
     for (const auto& c : kCases) {

@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+#include <algorithm>
+#include <set>
+#include <map>
 
 namespace {
 
@@ -98,22 +103,26 @@ TEST_F(SessionTest, ARecordedSessionReplaysToTheSameSceneAndPixels) {
 }
 
 // A headless run draws only the frames a picture is asked of; with --frame-stats it
-// draws every frame. The pictures are the same to the byte.
+// draws every frame, and puts back the picture of what stays the same under the pause
+// panel. The pictures are the same to the byte.
 TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame) {
-    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") + "\n");
+    writeFile(path("shots.txt"), "250 screenshot " + path("menu-SUFFIX.png") +
+                                     "\n260 click btn_start\n400 click btn_pause\n470 screenshot " +
+                                     path("pause-SUFFIX.png") + "\n");
     auto run = [&](const std::string& suffix, const std::string& extra) {
         std::string script = readFile(path("shots.txt"));
-        script.replace(script.find("SUFFIX"), 6, suffix);
+        for (std::size_t at; (at = script.find("SUFFIX")) != std::string::npos;) script.replace(at, 6, suffix);
         writeFile(path("shots-" + suffix + ".txt"), script);
-        return purrdash("--frames 262 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
+        return purrdash("--frames 480 --host-switch 2 --clock '2025-03-10 12:00:00' --data-dir " + path("data-" + suffix) +
                         " --script " + path("shots-" + suffix + ".txt") + " --screenshot " +
                         path("end-" + suffix + ".png") + extra);
     };
     ASSERT_EQ(run("skipped", ""), 0) << err;
     EXPECT_EQ(out.find("frame stats"), std::string::npos);
-    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt")), 0) << err;
+    ASSERT_EQ(run("drawn", " --frame-stats " + path("stats.txt") + " --capture-frames " + path("frames.capture")), 0)
+        << err;
 
-    for (const char* shot : {"menu", "end"}) {
+    for (const char* shot : {"menu", "pause", "end"}) {
         const std::string skipped = readFile(path(std::string(shot) + "-skipped.png"));
         ASSERT_EQ(skipped.rfind("\x89PNG", 0), 0u) << shot;
         EXPECT_TRUE(skipped == readFile(path(std::string(shot) + "-drawn.png"))) << shot << ": other pixels";
@@ -134,8 +143,53 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
         EXPECT_GT(drawUs, 0u) << line;
         EXPECT_EQ(steps, 1);
     }
-    EXPECT_EQ(lines, 262);
-    EXPECT_EQ(out.rfind("frame stats: 262 frames; update p50 ", 0), 0u) << out;
+    EXPECT_EQ(lines, 480);
+    EXPECT_EQ(out.rfind("frame stats: 480 frames; update p50 ", 0), 0u) << out;
+
+    // The capture: the median frame and the slowest 1 % (5 of 480) by the times the stats
+    // file gives, each item's texture declared before it.
+    std::map<unsigned long, unsigned long> drawOf;
+    std::istringstream again(readFile(path("stats.txt")));
+    std::getline(again, line);
+    while (std::getline(again, line)) {
+        std::sscanf(line.c_str(), "%lu %lu %lu", &frame, &updateUs, &drawUs);
+        drawOf[frame] = drawUs;
+    }
+    std::istringstream capture(readFile(path("frames.capture")));
+    ASSERT_TRUE(std::getline(capture, line));
+    EXPECT_EQ(line, "purrdash-capture 1");
+    std::set<int> declared;
+    std::vector<unsigned long> top;
+    int medians = 0, quads = 0;
+    while (std::getline(capture, line)) {
+        std::istringstream words(line);
+        std::string verb, set;
+        int id = 0;
+        words >> verb;
+        if (verb == "texture") {
+            words >> id;
+            declared.insert(id);
+        } else if (verb == "frame") {
+            words >> frame >> drawUs >> set;
+            EXPECT_EQ(drawUs, drawOf[frame]) << line;
+            if (set == "top") top.push_back(frame);
+            medians += set == "median";
+        } else if (verb == "quad" || verb == "tris") {
+            words >> id;
+            ++quads;
+            if (id != 0) {
+                EXPECT_TRUE(declared.count(id)) << line;
+            }
+        }
+    }
+    EXPECT_EQ(medians, 1);
+    ASSERT_EQ(top.size(), 5u);
+    EXPECT_GT(quads, 3);
+    for (unsigned long slow : top)
+        for (const auto& [f, us] : drawOf)
+            if (std::find(top.begin(), top.end(), f) == top.end()) {
+                EXPECT_GE(drawOf[slow], us) << "frame " << f;
+            }
     EXPECT_NE(out.find(" over 16.7 ms, 0 over 700 ms; 0 caught up (" + path("stats.txt") + ")\n"), std::string::npos)
         << out;
 }
@@ -154,11 +208,14 @@ TEST_F(SessionTest, ABadScriptOrOptionIsRefusedBeforeTheGameStarts) {
 // Without a display a window can't open: the program says so and how to run headless,
 // and ends at once with status 1 (it used to play on unseen until it was killed).
 TEST_F(SessionTest, NoDisplayWithoutHeadlessSaysSoAndEnds) {
-    EXPECT_EQ(shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(PURR_EXECUTABLE) +
-                    " --assets " + PURR_TEST_ASSETS + " --data-dir " + path("data")),
+    // Without a desktop session there is no XDG_RUNTIME_DIR either, and Wayland's library
+    // would complain of it in a line of its own before ours.
+    EXPECT_EQ(shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " +
+                    std::string(PURR_EXECUTABLE) + " --assets " + PURR_TEST_ASSETS + " --data-dir " + path("data")),
               1)
         << err;
-    EXPECT_NE(err.find("purrdash: no display to open a window on ("), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("purrdash: no display to open a window on (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(err.find("add --headless"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
 }
@@ -188,7 +245,7 @@ TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {
         {"--screenshot " + path("folder"), "--screenshot '" + path("folder") + "' is a folder"},
         {"--frame-stats " + path("folder"), "--frame-stats '" + path("folder") + "' is a folder"},
         {"--screenshot " + path("no/such/shot.png"), "--screenshot '" + path("no/such/shot.png") +
-                                                         "' can't be written (No such file or directory)"},
+                                                         "' can't be written (no such file or directory)"},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(purrdash("--frames 5 --data-dir " + path("data") + " " + c.args), 2) << c.args;
@@ -202,6 +259,113 @@ TEST_F(SessionTest, AFolderOrAnUnwritableFileIsRefusedBeforeTheGameStarts) {
         << err;
     EXPECT_TRUE(fs::exists(path("shot.png")));
     EXPECT_NE(err.find("1 event after the last frame (5) was not run"), std::string::npos) << err;
+}
+
+// A folder that is not the game's packaged assets (an empty one, the sources in
+// assets/) would show a black screen for ever: the program names what it lacks.
+TEST_F(SessionTest, AssetsWithoutWhatTheGameCantBePlayedWithoutStopAtOnce) {
+    fs::create_directories(path("empty"));
+    fs::create_directories(path("menu-only/ui"));
+    fs::copy_file(std::string(PURR_TEST_ASSETS) + "/ui/MainLayer.csb", path("menu-only/ui/MainLayer.csb"));
+    const struct {
+        std::string assets, missing;
+    } kCases[] = {
+        {path("empty"), "MainLayer.csb (the main menu), renzhe.ExportJson (the cat), renzhe0.plist (the cat's "
+                        "pictures), zhudang0.plist (the obstacles), fruit.plist (the fruit);"},
+        {path("menu-only"), "lack what the game can't be played without: renzhe.ExportJson (the cat), "},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(shell(std::string(PURR_EXECUTABLE) + " --headless --frames 5 --assets " + c.assets + " --data-dir " +
+                        path("data")),
+                  1)
+            << c.assets;
+        EXPECT_EQ(err.rfind("purrdash: the assets in '" + c.assets + "' lack what the game can't be played without: ", 0),
+                  0u)
+            << err;
+        EXPECT_NE(err.find(c.missing), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(fs::exists(path("data"))) << "the game started";
+    }
+}
+
+// Every file the run writes that can't be written in full fails the command: refused at
+// the start when its first bytes don't go (status 2), else told as it fails and the
+// status is 3 at the end.
+TEST_F(SessionTest, AnOutputThatCantBeWrittenFailsTheCommand) {
+    struct stat st {};
+    if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full, the disk that is always full";
+    writeFile(path("out.txt"), "250 dump /dev/full\n252 screenshot /dev/full\n");
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } kCases[] = {
+        {"--frames 5 --record /dev/full", 2, "purrdash: --record '/dev/full' can't be written: no space left on device"},
+        {"--frames 5 --frame-stats /dev/full", 2,
+         "purrdash: --frame-stats '/dev/full' can't be written: no space left on device"},
+        {"--frames 5 --screenshot /dev/full", 3, "screenshot '/dev/full' could not be written: No space left on device"},
+        {"--frames 560 --autoplay --store-log /dev/full", 3,
+         "store log '/dev/full' could not be written (no space left on device): it holds nothing from frame "},
+        {"--frames 260 --script " + path("out.txt"), 3,
+         "line 1 (frame 250): dump '/dev/full' could not be written: no space left on device"},
+        {"--frames 260 --script " + path("out.txt"), 3, "line 2 (frame 252): screenshot '/dev/full' could not be written"},
+    };
+    for (const auto& c : kCases) {
+        fs::remove_all(path("data"));
+        EXPECT_EQ(purrdash("--data-dir " + path("data") + " " + c.args), c.status) << c.args << "\n" << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << " gave: " << err;
+    }
+    // A disk that fills up during the run (a file-size limit, whose signal is ignored):
+    // the recording says where it ends.
+    std::string taps;
+    for (int frame = 5; frame < 405; ++frame) taps += std::to_string(frame) + " tap 270 480\n";
+    writeFile(path("taps.txt"), taps);
+    fs::remove_all(path("data"));
+    EXPECT_EQ(shell("trap '' XFSZ; ulimit -f 4; " + std::string(PURR_EXECUTABLE) + " --headless --assets " +
+                    PURR_TEST_ASSETS + " --frames 410 --data-dir " + path("data") + " --script " + path("taps.txt") +
+                    " --record " + path("rec.txt")),
+              3)
+        << err;
+    EXPECT_NE(err.find("the recording '" + path("rec.txt") + "' could not be written (file too large): it holds "
+                       "nothing from frame "),
+              std::string::npos)
+        << err;
+}
+
+// Messages in the player's words with the reason after them: an unreadable level file
+// or script says "permission denied", and a folder where a level file should be is not
+// a missing asset. (Root reads every file: the program then runs without the
+// capabilities that let it.)
+TEST_F(SessionTest, AFileThatCantBeReadSaysWhy) {
+    std::string asPlayer;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "root, and no setpriv to act as a player";
+        asPlayer = "setpriv --bounding-set -dac_override,-dac_read_search --inh-caps -all ";
+    }
+    fs::copy(PURR_TEST_ASSETS, path("assets"), fs::copy_options::recursive);
+    fs::permissions(path("assets/map/map_3.xml"), fs::perms::none);
+    fs::remove(path("assets/map/map_4.xml"));
+    fs::create_directory(path("assets/map/map_4.xml"));
+    writeFile(path("locked.txt"), "10 back\n");
+    fs::permissions(path("locked.txt"), fs::perms::none);
+
+    EXPECT_EQ(shell(asPlayer + PURR_EXECUTABLE + " --headless --frames 5 --assets " + path("assets") + " --data-dir " +
+                    path("data")),
+              0)
+        << err;
+    EXPECT_NE(err.find("can't read asset \"map_3.xml\" (" + path("assets/map/map_3.xml") + "): permission denied"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("asset \"map_4.xml\" is a folder (" + path("assets") + "/map/map_4.xml), not a file"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("no asset \"map_4.xml\""), std::string::npos) << err;
+
+    EXPECT_EQ(shell(asPlayer + PURR_EXECUTABLE + " --headless --frames 5 --assets " + path("assets") + " --data-dir " +
+                    path("data") + " --script " + path("locked.txt")),
+              2)
+        << err;
+    EXPECT_NE(err.find(path("locked.txt") + ": the script can't be read: permission denied"), std::string::npos) << err;
 }
 
 // The replay line of a recording runs from any folder (the script's path is absolute,

@@ -36,97 +36,11 @@
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
 #include "game/state/SoundManager.h"
-
-// The entry point SDL's activity calls (android/SdlMain.cpp).
-extern "C" int SDL_main(int argc, char* argv[]);
-
-#ifdef __SANITIZE_ADDRESS__
-// The JVM handles its own SIGSEGV (implicit null checks, safepoints), and leaves
-// memory of its own at exit.
-extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libzip.so\n"; }
-#endif
+#include "tests/host/HostJvm.h"
 
 namespace {
 
-std::vector<std::string> logLines;   // "<level letter> <tag>: <message>"
-std::vector<std::string> loadLines;  // what was logged while the JVM loaded the library
-bool mainThreadAfterLoad = true;     // whether the loading thread was the game's main loop thread then
-
-void captureLog() {
-    eng::setLogSink([](eng::LogLevel level, const std::string& tag, const std::string& message) {
-        logLines.push_back(std::string(1, eng::logLevelLetter(level)) + " " + tag + ": " + message);
-    });
-}
-
-// One JVM per process (a second JNI_CreateJavaVM fails): made on first use, with the
-// host class loaded (which loads the library).
-struct Jvm {
-    JavaVM* vm = nullptr;
-    JNIEnv* env = nullptr;
-    jclass host = nullptr;    // global references
-    jclass probe = nullptr;
-};
-
-// HostProbe.runMain, as SDL's nativeRunMain: SDL_main with the arguments, on the
-// calling (Java) thread.
-jint JNICALL runMain(JNIEnv* env, jclass, jobjectArray args) {
-    std::vector<std::string> texts{"purrdash"};
-    for (jsize i = 0, n = env->GetArrayLength(args); i < n; ++i) {
-        auto s = static_cast<jstring>(env->GetObjectArrayElement(args, i));
-        const char* chars = env->GetStringUTFChars(s, nullptr);
-        texts.emplace_back(chars);
-        env->ReleaseStringUTFChars(s, chars);
-        env->DeleteLocalRef(s);
-    }
-    std::vector<char*> argv;
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
-    return SDL_main(static_cast<int>(texts.size()), argv.data());
-}
-
-Jvm& jvm() {
-    static Jvm j = [] {
-        Jvm made;
-        std::string classPath = std::string("-Djava.class.path=") + PURR_HOST_JAR;
-        std::string library = std::string("-Dpurrdash.library=") + PURR_ANDROID_LIBRARY;
-        JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                                  {const_cast<char*>(library.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr}};
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = sizeof options / sizeof options[0];
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        if (JNI_CreateJavaVM(&made.vm, reinterpret_cast<void**>(&made.env), &args) != JNI_OK) return made;
-        captureLog();
-        logLines.clear();
-        jclass local = made.env->FindClass(PURR_HOST_CLASS);   // runs JNI_OnLoad
-        loadLines = logLines;
-        mainThreadAfterLoad = eng::Director::getInstance().isMainThread();
-        if (!local) {
-            made.env->ExceptionDescribe();
-            made.env->ExceptionClear();
-            return made;
-        }
-        made.host = static_cast<jclass>(made.env->NewGlobalRef(local));
-        made.env->DeleteLocalRef(local);
-        jclass probe = made.env->FindClass(PURR_PROBE_CLASS);
-        JNINativeMethod natives[] = {{const_cast<char*>("runMain"), const_cast<char*>("([Ljava/lang/String;)I"),
-                                      reinterpret_cast<void*>(&runMain)}};
-        if (!probe || made.env->RegisterNatives(probe, natives, 1) != JNI_OK) {
-            made.env->ExceptionDescribe();
-            made.env->ExceptionClear();
-            made.host = nullptr;
-            return made;
-        }
-        made.probe = static_cast<jclass>(made.env->NewGlobalRef(probe));
-        made.env->DeleteLocalRef(probe);
-        return made;
-    }();
-    return j;
-}
+using namespace host_test;
 
 class HostJvmTest : public ::testing::Test {
 protected:
@@ -162,24 +76,7 @@ protected:
         SoundManager::resetInstanceForTests();
     }
 
-    // The host's calls recorded since the last take: "showInstl(I)V 1 on main".
-    std::vector<std::string> takeCalls() {
-        jmethodID take = env->GetStaticMethodID(probe, "takeCalls", "()[Ljava/lang/String;");
-        return strings(static_cast<jobjectArray>(env->CallStaticObjectMethod(probe, take)));
-    }
-    std::vector<std::string> strings(jobjectArray array) {
-        std::vector<std::string> out;
-        EXPECT_FALSE(env->ExceptionCheck());
-        for (jsize i = 0, n = array ? env->GetArrayLength(array) : 0; i < n; ++i) {
-            auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
-            const char* chars = env->GetStringUTFChars(s, nullptr);
-            out.emplace_back(chars);
-            env->ReleaseStringUTFChars(s, chars);
-            env->DeleteLocalRef(s);
-        }
-        if (array) env->DeleteLocalRef(array);
-        return out;
-    }
+    std::vector<std::string> strings(jobjectArray array) { return host_test::strings(env, array); }
     // Calls the host class's static native method as the host would (or, with `on`,
     // a static method of another class).
     void invoke(const char* name, const char* signature, int value = 0, jclass on = nullptr) {
@@ -192,10 +89,6 @@ protected:
             env->CallStaticVoidMethod(target, id);
         }
         ASSERT_FALSE(env->ExceptionCheck()) << name << signature;
-    }
-    int logCount(const std::string& text) const {
-        return static_cast<int>(std::count_if(logLines.begin(), logLines.end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 
     JNIEnv* env = nullptr;
@@ -352,8 +245,9 @@ TEST_F(HostJvmTest, TheHostClassHasTheMethodsOfTheApksActivity) {
 // given. A reward sent before it starts is kept for its first frame; the host answers
 // "startGetSwitch" at once (host switch 0), so the first main menu opens the daily
 // notice; a reward from another thread reaches the game at its next frame; the back
-// key makes the menu call "exitGame" (twice, as it is meant to); callExit from another thread ends SDL_main, and
-// the coins are in the store.
+// key makes the menu call "exitGame" (twice, as it is meant to), and the host asks its
+// quit question once per press; callExit from another thread ends SDL_main, and the
+// coins are in the store.
 TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     eng::Settings::getInstance().close();   // the game opens its own, in the data folder it is given
     // As just after the library was loaded (JNI_OnLoad): the game's thread has not
@@ -364,43 +258,21 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
     jmethodID answer = env->GetStaticMethodID(probe, "answerSwitches", "(II)V");
     env->CallStaticVoidMethod(probe, answer, 0, 1);
     ASSERT_FALSE(env->ExceptionCheck());
-    jobjectArray args = env->NewObjectArray(2, env->FindClass("java/lang/String"), nullptr);
-    env->SetObjectArrayElement(args, 0, env->NewStringUTF("--data-dir"));
-    env->SetObjectArrayElement(args, 1, env->NewStringUTF(dir.c_str()));
-    jmethodID start = env->GetStaticMethodID(probe, "startGame", "([Ljava/lang/String;)V");
-    env->CallStaticVoidMethod(probe, start, args);
-    ASSERT_FALSE(env->ExceptionCheck());
-    jmethodID join = env->GetStaticMethodID(probe, "joinGame", "(J)I");
+    startGame({"--data-dir", dir});
     auto endGame = [&] {
         invoke("callExit", "()V");   // queued for the game's next frame
-        const jint code = env->CallStaticIntMethod(probe, join, static_cast<jlong>(60000));
-        EXPECT_FALSE(env->ExceptionCheck());
-        return code;
-    };
-
-    // Runs fn on the game's thread at its next frame and waits for the result.
-    auto onGameThread = [](auto fn) {
-        using Result = decltype(fn());
-        auto done = std::make_shared<std::promise<Result>>();
-        std::future<Result> result = done->get_future();
-        eng::Director::getInstance().runOnMainLoop([done, fn] { done->set_value(fn()); });
-        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-            ADD_FAILURE() << "the game's thread ran no frame";
-            return Result{};
-        }
-        return result.get();
+        return joinGame(60000);
     };
 
     std::vector<std::string> calls;
     auto atMenu = [&] { return std::find(calls.begin(), calls.end(), "showBanner()V on SDLThread") != calls.end(); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!atMenu() && std::chrono::steady_clock::now() < deadline &&
-           env->CallStaticIntMethod(probe, join, static_cast<jlong>(0)) == -1) {
+    while (!atMenu() && std::chrono::steady_clock::now() < deadline && joinGame(0) == -1) {
         for (std::string& c : takeCalls()) calls.push_back(std::move(c));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!atMenu()) {
-        const jint code = endGame();
+        const int code = endGame();
         FAIL() << "no main menu; SDL_main returned " << code << "; logged: "
                << (logLines.empty() ? std::string("nothing") : logLines.back());
     }
@@ -432,17 +304,30 @@ TEST_F(HostJvmTest, TheGameRunsFromSdlMainToTheMainMenuAndAnswersTheHost) {
 
     // The back key as the platform queues it on the game's thread: the menu asks the
     // host to exit (this host does not answer; callExit below is the answer).
-    onGameThread([] {
-        eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
-        eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
-        return true;
-    });
-    // A frame's queued callbacks run before its input: the callback of the next frame
-    // returns before that frame delivers the keys, the one after that only after it.
-    onGameThread([] { return true; });
-    onGameThread([] { return true; });
+    auto pressBack = [] {
+        onGameThread([] {
+            eng::Director::getInstance().queueKey(eng::KeyCode::Back, true);
+            eng::Director::getInstance().queueKey(eng::KeyCode::Back, false);
+            return true;
+        });
+        // A frame's queued callbacks run before its input: the callback of the next
+        // frame returns before that frame delivers the keys, the one after that only after it.
+        onGameThread([] { return true; });
+        onGameThread([] { return true; });
+    };
+    const std::vector<std::string> twice{"exitGame()V on SDLThread", "exitGame()V on SDLThread"};
+    pressBack();
     // Twice, as the menu is meant to: its keypad and its own listener both hear the key.
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"exitGame()V on SDLThread", "exitGame()V on SDLThread"}));
+    // The host asks once for the press.
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 1);
+    pressBack();   // with the question up (on a phone its dialog takes the key first)
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 1);
+    probeVoid("answerQuitQuestion");   // "Play on"
+    pressBack();
+    EXPECT_EQ(takeCalls(), twice);
+    EXPECT_EQ(probeInt("quitQuestionsShown"), 2);
 
     ASSERT_EQ(endGame(), 0) << "SDL_main returns when the host calls callExit";
     EXPECT_NE(dynamic_cast<JniHostBridge*>(&HostBridge::get()), nullptr) << "the bridge stays for the process";

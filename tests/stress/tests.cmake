@@ -5,10 +5,11 @@ if(TARGET purrdash AND Python3_FOUND)
   add_test(NAME stress_crash_short
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/crash-test --exe $<TARGET_FILE:purrdash>
                    --kills 8 --damaged 10 --jobs 2)
-  # A layout, the HUD, a picture of an emitter and a level: each of the sweep's outcomes.
+  # A layout, the HUD, a picture of an emitter, a level and the main menu (without which
+  # the game stops before it starts): each of the sweep's outcomes.
   add_test(NAME stress_asset_sweep_short
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/asset-sweep --exe $<TARGET_FILE:purrdash>
-                   --jobs 2 --only "^(ui/ShopLayer\\.csb|ui/GameLayer\\.csb|ui/PropNode\\.csb|img/sui\\.png|map/map_2\\.xml)$")
+                   --jobs 2 --only "^(ui/ShopLayer\\.csb|ui/GameLayer\\.csb|ui/PropNode\\.csb|img/sui\\.png|map/map_2\\.xml|ui/MainLayer\\.csb)$")
   # Ten game minutes of autoplay, nothing drawn: a few seconds. (The sanitizers keep freed
   # memory in quarantine: there the memory is printed, not judged.)
   set(soak_memory)

@@ -109,6 +109,11 @@ bool readLevel(const std::string& path, int number, Level* level, std::vector<st
         problems->push_back(format("%s line %d: placement %d has %s; the game leaves it out", name.c_str(), l.line,
                                    l.index, l.why.c_str()));
     }
+    if (read.clipped.count > 0) {
+        problems->push_back(format("%s: %s: a level holds at most %d placements, more than a chunk can show side "
+                                   "by side; the game leaves them out",
+                                   name.c_str(), describeClipped(read.clipped).c_str(), maxPlacements()));
+    }
     for (const Placement& p : read.placements) {
         // The game places these too (id 0, name ""), but a shipped file names every placement.
         if (!p.hasId || !p.hasName) {

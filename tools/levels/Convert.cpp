@@ -201,7 +201,8 @@ Report importMaps(const ImportOptions& options) {
     for (const auto& [n, path] : files) {
         MapRead map = readMap(path);
         report.problems.insert(report.problems.end(), map.errors.begin(), map.errors.end());
-        if (!options.sort) report.notes.insert(report.notes.end(), map.notes.begin(), map.notes.end());
+        // A level out of order would fail the checker: it is refused unless it is sorted.
+        if (!options.sort) report.problems.insert(report.problems.end(), map.notes.begin(), map.notes.end());
         if (options.sort) {
             std::stable_sort(map.level.placements.begin(), map.level.placements.end(),
                              [](const rules::Placement& a, const rules::Placement& b) { return a.y > b.y; });

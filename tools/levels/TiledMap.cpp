@@ -546,6 +546,19 @@ MapRead readMap(const std::string& path) {
         out.objectIds.push_back(objectId);
     }
 
+    // What the game would leave out of the level file is not converted.
+    const std::size_t most = static_cast<std::size_t>(rules::maxPlacements());
+    if (out.level.placements.size() > most) {
+        const std::size_t beyond = out.level.placements.size() - most;
+        out.errors.push_back(format("%s line %d: object %d%s: a level holds at most %zu placements, more than a chunk "
+                                    "can show side by side",
+                                    file.c_str(), out.level.placements[most].line, out.objectIds[most],
+                                    beyond == 1 ? "" : format(" and the %zu objects after it", beyond - 1).c_str(),
+                                    most));
+        out.level.placements.resize(most);
+        out.objectIds.resize(most);
+    }
+
     // The game admits placements in list order, from the bottom of the chunk upward.
     const std::vector<rules::Placement>& ps = out.level.placements;
     for (std::size_t i = 1; i < ps.size(); ++i) {

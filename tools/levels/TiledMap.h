@@ -75,7 +75,7 @@ struct MapRead {
     LevelData level;                   // the placements that could be converted, in layer order
     std::vector<int> objectIds;        // each placement's object id in the map
     std::vector<std::string> errors;   // one line each: what could not be converted
-    std::vector<std::string> notes;    // converted, worth a look: placements out of the game's order
+    std::vector<std::string> notes;    // converted, but out of the game's order: the import refuses them unless sorting
 };
 
 // Reads a map file and the tilesets it names (relative to its folder). Lines name the

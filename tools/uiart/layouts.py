@@ -66,9 +66,8 @@ LAYOUTS["LoadingLayer"] = panel("Panel_loading", background=[29, 43, 83, 255], c
 # --- main menu ---------------------------------------------------------------------
 LAYOUTS["MainLayer"] = panel("Panel_main", children=[
     image("img_bg", 270, 480, "bg_menu"),
-    image("img_logo", 270, 640, "logo"),
-    button("btn_start", 270, 360, "btn_play"),
-    image("img_hint", 270, 262, "text_tap_to_leap"),
+    image("img_logo", 270, 560, "logo"),
+    image("img_hint", 270, 46, "text_tap_to_leap"),
     button("btn_about", 66, 896, "btn_about"),
     button("btn_music", 474, 896, "xon", pressed=False),
     veil("panel_about", visible=False, children=[
@@ -76,6 +75,9 @@ LAYOUTS["MainLayer"] = panel("Panel_main", children=[
             button("btn_close", 410, 510, "btn_x"),
         ]),
     ]),
+    # PLAY starts the run also while the about panel is open: it lies over the veil,
+    # below the card (whose bottom edge is at 210).
+    button("btn_start", 270, 138, "btn_play"),
 ])
 
 # --- the run's HUD and pause panel ----------------------------------------------------
@@ -99,7 +101,6 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
         atlas("atlasLabel_level", 168, 44, "digits_big", "1", anchorX=0),
     ]),
     image("img_new", -200, 480, "badge_newbest"),
-    *prop_buttons,
     W("Node", "panel_top", 0, 960, children=[
         image("img_top", 270, -68, "hud_top"),
         button("btn_pause", 48, -50, "btn_pause"),
@@ -108,9 +109,13 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
             image("img_best_text", 40, 20, "hud_best"),
             atlas("atlasLabel_juli_max", 78, 20, "digits_small", "0", anchorX=0),
         ]),
-        button("btn_shop", 492, -50, "btn_shop"),
-        image("img_coin", 510, -106, "hud_coin"),
-        atlas("atlasLabel_coin", 486, -106, "digits_gold", "0", anchorX=1),
+        # The coins sit where the shop shows its own (its "img_coin" goes to 0.98 of the
+        # screen, the top right corner): the in-run shop's counter covers this one
+        # exactly, so one counter shows, and the shop button beside the pause button
+        # stays clear of it.
+        button("btn_shop", 132, -50, "btn_shop"),
+        image("img_coin", 529.2, -19.2, "hud_coin", anchorX=1, anchorY=1),
+        atlas("atlasLabel_coin", 480, -41, "digits_gold", "0", anchorX=1),
     ]),
     veil("panel_pause", visible=False, children=[
         image("img_pause", 270, 528, "card_pause", children=[
@@ -121,6 +126,8 @@ LAYOUTS["GameLayer"] = panel("Panel_root", children=[
             button("btn_music", 310, 80, "xon", pressed=False),
         ]),
     ]),
+    # Over the pause panel's veil: a prop button works whether or not the run is paused.
+    *prop_buttons,
 ])
 
 # --- a prop slot (placed by the game; its content sits below and left of the slot's point)

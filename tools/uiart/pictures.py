@@ -124,7 +124,7 @@ ui("hud_top", 540, 136,
         extra='opacity="0.55"')
    + rrect(0, 130, 540, 4, 2, NIGHT[2], extra='opacity="0.35"'))
 ui("hud_pill", 170, 40, rrect(2, 2, 166, 36, 18, NIGHT[2], extra='opacity="0.6"'))
-ui("hud_coin", 40, 40, coin(20, 20, 16))
+ui("hud_coin", 44, 44, coin(22, 22, 19))    # as the shop's, which covers it (shop_coin)
 ui("hud_best", 64, 26, text(32, 21, "BEST", 20, fill=GOLD[1], line=4))
 ui("hud_badge", 46, 34, rrect(2, 2, 42, 30, 15, CORAL[0], 3))
 
@@ -309,7 +309,9 @@ for i in range(1, 5):
     for suffix, pressed in (("", False), ("_p", True)):
         dy = 4 if pressed else 0
         body = slab(2, 2, 196, 226, 24, CREAM, pressed=pressed)
-        body += (chest(98, 62 + dy, 104) if i == 4 else coin_pile(98, 110 + dy, heap, 15))
+        # The chest's coins heap above its lid: it sits lower and smaller than a pile, so
+        # that they stay clear of the card's top edge.
+        body += (chest(98, 80 + dy, 88) if i == 4 else coin_pile(98, 110 + dy, heap, 15))
         body += text(98, 156 + dy, f"{amount}", 34, fill=GOLD[0], line=5)
         body += text(98, 178 + dy, "coins", 17, fill=NIGHT[0], line=0, bold=False)
         body += rrect(48, 184 + dy, 100, 32, 16, LEAF[0], 3) + text(98, 208 + dy, "GET", 22, line=4)

@@ -2,6 +2,11 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace eng::png {
 
 SDL_Surface* load(const std::string& path, std::string* error) {
@@ -57,10 +62,31 @@ bool save(SDL_Surface* surface, const std::string& path, std::string* error) {
     image.width = png_uint_32(bytes->w);
     image.height = png_uint_32(bytes->h);
     image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, bytes->pixels, bytes->pitch, nullptr) != 0;
+    // Encoded in memory, then written here: a file that can't be written (a full disk,
+    // a folder in the way) is told by the system's reason, not libpng's "Write Error".
+    std::vector<unsigned char> encoded;
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_to_memory(&image, nullptr, &size, 0, bytes->pixels, bytes->pitch, nullptr) != 0;
+    if (ok) {
+        encoded.resize(size);
+        ok = png_image_write_to_memory(&image, encoded.data(), &size, 0, bytes->pixels, bytes->pitch, nullptr) != 0;
+    }
     if (!ok) *error = image.message;
     png_image_free(&image);
     SDL_FreeSurface(bytes);
+    if (!ok) return false;
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    ok = std::fwrite(encoded.data(), 1, size, file) == size && std::fflush(file) == 0;
+    if (!ok) *error = std::strerror(errno);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        *error = std::strerror(errno);
+    }
     return ok;
 }
 

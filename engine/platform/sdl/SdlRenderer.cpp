@@ -3,15 +3,19 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 #include "engine/platform/sdl/PngFile.h"
+#include "engine/platform/sdl/SoftRaster.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 
@@ -30,8 +34,11 @@ public:
         path_ = path;
         opaque_ = opaque;
         owner_->live_.insert(this);
-        if (pixels_) owner_->cold_.push_back(this);
+        if (pixels_ && !opaque_) owner_->cold_.push_back(this);
     }
+    // Names the texture and its pixels for the frame reuse: no two textures, nor one
+    // before and after it gets its pixels, share a number.
+    std::uint64_t serial() const { return serial_; }
     ~SdlTexture() override {
         if (!owner_) return;
         if (owner_->batchTexture_ == handle_) owner_->flush();
@@ -50,41 +57,36 @@ public:
         handle_ = texture;
         opaque_ = opaque;
         pixels_ = pixels;
-        if (pixels_) owner_->cold_.push_back(this);
+        serial_ = nextSerial();
+        if (pixels_ && !opaque_) owner_->cold_.push_back(this);
     }
 
-    // The pixels to blit an unscaled plain copy from: run-length encoded (SDL skips the
-    // transparent runs and copies the opaque ones), made at the first such copy. Every
-    // copy takes them, from the first frame on: SDL's encoded blend rounds otherwise
-    // than its plain one, and a picture must not change as it is drawn again.
-    SDL_Surface* pixelsForCopy() {
-        if (!runs_ && pixels_) {
-            runs_ = SDL_DuplicateSurface(pixels_);
-            if (runs_) SDL_SetSurfaceRLE(runs_, 1);   // encoded at its first blit
-        }
-        return runs_ ? runs_ : pixels_;
+    SDL_Surface* pixels() const { return pixels_; }   // nullptr: none kept
+    // Where the picture is not transparent; nullptr until made (makeSpans), and for a
+    // picture without alpha.
+    const soft::Spans* spans() const { return spans_.get(); }
+    // Made between frames, one picture a frame, so that no frame waits for a large one;
+    // a picture drawn before then is drawn whole, to the same pixels.
+    void makeSpans() {
+        if (pixels_ && !opaque_ && !spans_) spans_ = std::make_unique<soft::Spans>(pixels_);
     }
-    // Encodes the runs now, with a blit of one pixel onto `output` (SDL encodes them
-    // for the surface they are first blitted on), where the coming frame draws over it.
-    void encodeRuns(SDL_Surface* output) {
-        SDL_Surface* runs = pixelsForCopy();
-        if (runs != runs_) return;
-        SDL_Rect one{0, 0, 1, 1}, at{0, 0, 1, 1};
-        SDL_BlitSurface(runs, &one, output, &at);
-    }
-    SDL_Surface* pixels() const { return pixels_; }   // for stretched copies; nullptr: none kept
 
 private:
     void release() {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(handle_));
         handle_ = nullptr;
         SDL_FreeSurface(pixels_);
-        SDL_FreeSurface(runs_);
-        pixels_ = runs_ = nullptr;
+        pixels_ = nullptr;
+        spans_.reset();
+    }
+    static std::uint64_t nextSerial() {
+        static std::uint64_t last = 0;   // main thread only, as every texture
+        return ++last;
     }
     SdlRenderer* owner_;
-    SDL_Surface* pixels_;            // the picture in the output's layout, blending (headless, alpha)
-    SDL_Surface* runs_ = nullptr;    // the same, run-length encoded
+    std::uint64_t serial_ = nextSerial();
+    SDL_Surface* pixels_;                   // the picture in the output's layout (drawing on a surface)
+    std::unique_ptr<soft::Spans> spans_;   // where it is not transparent
 };
 
 namespace {
@@ -231,7 +233,7 @@ SdlRenderer::~SdlRenderer() {
     for (SdlTexture* t : live_) t->detach();
     live_.clear();
     if (target_) SDL_DestroyTexture(target_);
-    SDL_FreeSurface(stretched_);
+    SDL_FreeSurface(keptPicture_);
     for (auto& [key, font] : fonts_)
         if (font) TTF_CloseFont(font);
     if (ttfOpen_) TTF_Quit();
@@ -258,9 +260,8 @@ bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Textur
     surface = inLayout(surface);
     *texture = SDL_CreateTextureFromSurface(renderer_, surface);
     *kept = nullptr;
-    if (*texture && output_ && !*opaque && surface->format->format == alphaFormat_) {
+    if (*texture && output_ && surface->format->format == (*opaque ? opaqueFormat_ : alphaFormat_)) {
         *kept = surface;
-        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
     } else {
         SDL_FreeSurface(surface);
     }
@@ -369,7 +370,9 @@ Texture* SdlRenderer::createTextTexture(const std::string& text, const std::stri
                              ? TTF_OpenFont(fontPath.c_str(), sizePx)   // tells why it can't be read
                              : TTF_OpenFontRW(SDL_RWFromConstMem(file->second.data(), int(file->second.size())), 1,
                                               sizePx);
-        if (!font) ENG_LOGE("Renderer", "font '%s' could not be opened: %s", fontPath.c_str(), TTF_GetError());
+        // Said once per font file, not once per size asked of it.
+        if (!font && FileUtils::getInstance().firstReport("font " + fontPath + " unreadable"))
+            ENG_LOGE("Renderer", "font '%s' could not be opened: %s", fontPath.c_str(), TTF_GetError());
         it = fonts_.emplace(key, font).first;
     }
     if (!it->second) return nullptr;
@@ -427,7 +430,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
         if (!cold_.empty()) {
             SdlTexture* t = cold_.front();
             cold_.erase(cold_.begin());
-            t->encodeRuns(output_);
+            t->makeSpans();
         }
     } else {
         TextureCache::getInstance().adoptOne();
@@ -438,6 +441,13 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
     outputH_ = h;
     covered_.clear();
     clearPending_ = true;
+
+    reusedLastFrame_ = 0;
+    frame_.clear();
+    frameTextures_.clear();
+    frameKey_ = FrameKey{clearColor, w, h, mapping_};
+    if (!(frameKey_ == keptKey_)) keptValid_ = false;
+    matching_ = reusing() && keptValid_ && kept_.size() > 0;
     if (!software_) settleClear(nullptr);
 }
 
@@ -448,7 +458,7 @@ void SdlRenderer::beginFrame(Color4B clearColor) {
 void SdlRenderer::settleClear(const Copy* next) {
     if (!clearPending_) return;
     // an opaque fill, or an opaque picture not tinted
-    const bool opaque = next && !next->pixels && next->blend == SDL_BLENDMODE_NONE &&
+    const bool opaque = next && !next->own && next->blend == SDL_BLENDMODE_NONE &&
                         (!next->texture || (next->color.r == 255 && next->color.g == 255 && next->color.b == 255));
     if (opaque && next->dst.x <= 0 && next->dst.x + next->dst.w >= float(outputW_)) {
         const int top = std::max(0, int(next->dst.y)), bottom = std::min(outputH_, int(next->dst.y + next->dst.h));
@@ -523,8 +533,99 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, int ve
             }
         }
     }
+    if (!reusing()) {
+        route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend);
+        return;
+    }
+    auto* own = dynamic_cast<SdlTexture*>(texture);
+    frame_.add(own ? own->serial() : texture ? ~std::uint64_t(0) : 0, blend, vertices, vertexCount,
+               indexed ? indices : nullptr, count);
+    frameTextures_.push_back(texture);
+    const std::size_t n = frame_.size();
+    if (texture && !own) keptValid_ = false;   // not one of ours: no number names it
+    if (matching_) {
+        if (keptValid_ && n <= kept_.size() && frame_.same(n - 1, kept_, n - 1)) {
+            if (n == kept_.size()) putBackPicture();
+            return;
+        }
+        // the frame has left the kept picture: what was put off is drawn now
+        matching_ = false;
+        keptValid_ = false;
+        drawLogged(0, n - 1);
+    }
+    route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend);
+    if (keepAt_ == n) keepPicture();
+}
+
+void SdlRenderer::route(Texture* texture, const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                        BlendMode blend) {
     Batcher batcher(*this);
-    router_.route(texture, vertices, vertexCount, indexed ? indices : nullptr, count, blend, *this, batcher);
+    router_.route(texture, vertices, vertexCount, indices, indexCount, blend, *this, batcher);
+}
+
+void SdlRenderer::setFrameReuse(bool on) {
+    reuse_ = on;
+    keptValid_ = false;
+    matching_ = false;
+    keepAt_ = 0;
+    last_.clear();
+}
+
+Texture* SdlRenderer::findTexture(std::uint64_t number) const {
+    for (SdlTexture* t : live_)
+        if (t->serial() == number) return t;
+    return nullptr;
+}
+
+bool SdlRenderer::savePicture(Texture* texture, const std::string& path, std::string* error) const {
+    auto* own = dynamic_cast<SdlTexture*>(texture);
+    if (!own || !own->pixels()) {
+        *error = "no pixels kept for this texture";
+        return false;
+    }
+    return png::save(own->pixels(), path, error);
+}
+
+void SdlRenderer::drawLogged(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        route(frameTextures_[i], frame_.vertices(i), frame_.vertexCount(i), frame_.indices(i), frame_.indexCount(i),
+              frame_.blend(i));
+}
+
+// The picture of the frame so far, for any later frame whose draws begin as this one's.
+void SdlRenderer::keepPicture() {
+    keepAt_ = 0;
+    flush();
+    settleClear(nullptr);   // the clear is part of the picture
+    SDL_RenderFlush(renderer_);
+    if (!keptPicture_ || keptPicture_->w != output_->w || keptPicture_->h != output_->h) {
+        SDL_FreeSurface(keptPicture_);
+        keptPicture_ = SDL_CreateRGBSurfaceWithFormat(0, output_->w, output_->h, 32, output_->format->format);
+        if (!keptPicture_) {
+            keptValid_ = false;
+            return;
+        }
+    }
+    const std::size_t rowBytes = std::size_t(output_->w) * 4;
+    for (int y = 0; y < output_->h; ++y)
+        std::memcpy(static_cast<Uint8*>(keptPicture_->pixels) + std::ptrdiff_t(y) * keptPicture_->pitch,
+                    static_cast<const Uint8*>(output_->pixels) + std::ptrdiff_t(y) * output_->pitch, rowBytes);
+    kept_.assignPrefix(frame_, frame_.size());
+    keptKey_ = frameKey_;
+    keptValid_ = true;
+}
+
+void SdlRenderer::putBackPicture() {
+    matching_ = false;
+    SDL_RenderFlush(renderer_);
+    const std::size_t rowBytes = std::size_t(output_->w) * 4;
+    for (int y = 0; y < output_->h; ++y)
+        std::memcpy(static_cast<Uint8*>(output_->pixels) + std::ptrdiff_t(y) * output_->pitch,
+                    static_cast<const Uint8*>(keptPicture_->pixels) + std::ptrdiff_t(y) * keptPicture_->pitch,
+                    rowBytes);
+    clearPending_ = false;
+    covered_.clear();
+    reusedLastFrame_ = int(kept_.size());
 }
 
 namespace {
@@ -634,12 +735,63 @@ bool SdlRenderer::Router::asCopy(Texture* texture, const int pair[6], BlendMode 
     c.dst.w = c.texture && std::fabs(width - float(c.src.w)) < kSameSize ? float(c.src.w) : onGrid(left + width) - c.dst.x;
     c.dst.h = c.texture && std::fabs(height - float(c.src.h)) < kSameSize ? float(c.src.h) : onGrid(top + height) - c.dst.y;
 
-    // A picture with alpha copied as it is: straight from its pixels onto the output.
+    // Drawing on a surface, a picture whose pixels are kept is drawn from them by our
+    // own blit (skipping its transparent spans), or, scaled or mirrored, as a quad; an
+    // opaque picture copied as it is stays SDL's copy, a straight copy of its rows.
     auto* own = renderer.output_ && c.texture ? dynamic_cast<SdlTexture*>(texture) : nullptr;
-    if (own && own->pixels() && c.flip == SDL_FLIP_NONE && c.blend == SDL_BLENDMODE_BLEND && sameColor(c.color, kWhite)) {
+    if (own && own->pixels()) {
         const bool scaled = c.dst.w != float(c.src.w) || c.dst.h != float(c.src.h);
-        c.pixels = scaled ? own->pixels() : own->pixelsForCopy();
+        if (scaled || c.flip != SDL_FLIP_NONE || !(texture->isOpaque() && c.blend == SDL_BLENDMODE_NONE)) c.own = own;
     }
+    *out = c;
+    return true;
+}
+
+// A quad of one colour (two triangles sharing a diagonal) that is a parallelogram on
+// screen and in the texture, drawn by our own rasteriser from the picture's kept pixels;
+// false when it must stay triangles.
+bool SdlRenderer::Router::asQuad(Texture* texture, const int pair[6], BlendMode blend, const SdlRenderer& renderer,
+                                 Copy* out) const {
+    auto* own = renderer.output_ && texture ? dynamic_cast<SdlTexture*>(texture) : nullptr;
+    if (!own || !own->pixels()) return false;
+    // the shared diagonal (a, c) and the corners b and d on either side of it
+    int shared[2], n = 0;
+    for (int i = 0; i < 3 && n < 2; ++i)
+        if (std::find(pair + 3, pair + 6, pair[i]) != pair + 6 && (n == 0 || shared[0] != pair[i])) shared[n++] = pair[i];
+    if (n != 2) return false;
+    auto other = [&](const int* tri) {
+        for (int i = 0; i < 3; ++i)
+            if (tri[i] != shared[0] && tri[i] != shared[1]) return tri[i];
+        return -1;
+    };
+    const int b = other(pair), d = other(pair + 3);
+    if (b < 0 || d < 0 || b == d) return false;
+    const int order[4] = {shared[0], b, shared[1], d};
+    const SDL_Vertex& first = vertices_[static_cast<std::size_t>(order[0])];
+    const double w = texture->getWidth(), h = texture->getHeight();
+    Copy c;
+    double minU = 1e30, maxU = -1e30, minV = 1e30, maxV = -1e30;
+    for (int k = 0; k < 4; ++k) {
+        const SDL_Vertex& v = vertices_[static_cast<std::size_t>(order[k])];
+        if (!sameColor(v.color, first.color)) return false;
+        c.corners[k] = v.position;
+        c.texels[k] = SDL_FPoint{float(v.tex_coord.x * w), float(v.tex_coord.y * h)};
+        minU = std::min(minU, double(c.texels[k].x));
+        maxU = std::max(maxU, double(c.texels[k].x));
+        minV = std::min(minV, double(c.texels[k].y));
+        maxV = std::max(maxV, double(c.texels[k].y));
+    }
+    if (!soft::isParallelogram(c.corners) || !soft::isParallelogram(c.texels)) return false;
+    // the texels it shows: a frame of a sheet never samples its neighbours
+    const int x0 = int(std::floor(minU + 1e-3)), x1 = int(std::ceil(maxU - 1e-3));
+    const int y0 = int(std::floor(minV + 1e-3)), y1 = int(std::ceil(maxV - 1e-3));
+    c.within = SDL_Rect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    c.texture = static_cast<SDL_Texture*>(texture->getHandle());
+    c.color = first.color;
+    c.blend = sdlBlend(blend);
+    if (texture->isOpaque() && c.color.a == 255 && blend == BlendMode::Normal) c.blend = SDL_BLENDMODE_NONE;
+    c.own = own;
+    c.quad = true;
     *out = c;
     return true;
 }
@@ -663,6 +815,17 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
                                        {v.color.r, v.color.g, v.color.b, v.color.a},
                                        {v.uv.x, v.uv.y}});
     }
+    // Copies take whole pixels: far-off corners (a picture blown up past the screen) go
+    // to the rasteriser, which clips in floating point; corners that are no numbers (a
+    // node scaled to infinity) to SDL's triangles, which draw nothing of them.
+    auto within = [&](float limit) {
+        return std::all_of(vertices_.begin(), vertices_.end(), [limit](const SDL_Vertex& v) {
+            return std::fabs(v.position.x) < limit && std::fabs(v.position.y) < limit &&
+                   std::fabs(v.tex_coord.x) < 1e3f && std::fabs(v.tex_coord.y) < 1e3f;
+        });
+    };
+    const bool copyable = software && within(1e6f);
+    const bool finite = software && within(std::numeric_limits<float>::max());
     auto uniform = [&](const int at[4]) {
         const SDL_Color& c = vertices_[static_cast<std::size_t>(at[0])].color;
         return std::all_of(at, at + 4, [&](int k) { return sameColor(vertices_[static_cast<std::size_t>(k)].color, c); });
@@ -678,9 +841,10 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
         int pair[6];
         for (int k = 0; k < n; ++k) pair[k] = triangleIndices ? triangleIndices[i + k] : i + k;
         Copy copy;
-        if (n == 6 && software && asCopy(texture, pair, blend, renderer, &copy)) {
+        if (n == 6 && ((copyable && asCopy(texture, pair, blend, renderer, &copy)) ||
+                       (finite && asQuad(texture, pair, blend, renderer, &copy)))) {
             flushTriangles(handle, triangleBlend, sink);
-            if (copy.dst.w > 0 && copy.dst.h > 0) sink.copy(copy);   // else it covers no pixel centre
+            if (copy.quad || (copy.dst.w > 0 && copy.dst.h > 0)) sink.copy(copy);   // else it covers no pixel centre
             continue;
         }
         int at[4];
@@ -712,29 +876,38 @@ void SdlRenderer::Router::route(Texture* texture, const Vertex* in, int vertexCo
     flushTriangles(handle, triangleBlend, sink);
 }
 
+soft::Paint SdlRenderer::paintFor(SDL_Color color, SDL_BlendMode blend) const {
+    soft::Paint paint;
+    // the surface's channels from bit 0 up: blue, green, red (ARGB8888) or red, green, blue
+    const bool redHigh = alphaFormat_ == SDL_PIXELFORMAT_ARGB8888;
+    paint.mod[0] = redHigh ? color.b : color.r;
+    paint.mod[1] = color.g;
+    paint.mod[2] = redHigh ? color.r : color.b;
+    paint.alpha = color.a;
+    paint.blend = blend;
+    return paint;
+}
+
 void SdlRenderer::issue(const Copy& c) {
-    if (c.pixels && output_) {
+    if (c.own && output_) {
         SDL_RenderFlush(renderer_);   // what is queued lies under this
-        SDL_Rect dst{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)};
-        SDL_Rect src = c.src;
-        if (dst.w == src.w && dst.h == src.h) {
-            SDL_BlitSurface(c.pixels, &src, output_, &dst);
-            return;
-        }
-        // Stretched (nearest texel, no blending), then blended as an unscaled blit.
-        if (!stretched_ || stretched_->w < dst.w || stretched_->h < dst.h) {
-            const int w = std::max(dst.w, stretched_ ? stretched_->w : 0);
-            const int h = std::max(dst.h, stretched_ ? stretched_->h : 0);
-            SDL_FreeSurface(stretched_);
-            stretched_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, alphaFormat_);
-            if (stretched_) SDL_SetSurfaceBlendMode(stretched_, SDL_BLENDMODE_BLEND);
-        }
-        SDL_Rect part{0, 0, dst.w, dst.h};
-        if (stretched_ && SDL_SoftStretch(c.pixels, &src, stretched_, &part) == 0) {
-            SDL_BlitSurface(stretched_, &part, output_, &dst);
-            return;
-        }
-        // no room for the stretch: SDL's own scaled copy below
+        const soft::Paint paint = paintFor(c.color, c.blend);
+        if (c.quad)
+            soft::drawQuad(c.own->pixels(), c.own->isOpaque(), c.corners, c.texels, c.within, output_, paint);
+        else if (c.flip != SDL_FLIP_NONE || c.dst.w != float(c.src.w) || c.dst.h != float(c.src.h))
+            soft::stretch(c.own->pixels(), c.own->isOpaque(), c.src,
+                          SDL_Rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)}, c.flip, output_, paint);
+        else
+            soft::blit(c.own->pixels(), c.own->spans(), c.own->isOpaque(), c.src, output_, int(c.dst.x), int(c.dst.y),
+                       paint);
+        return;
+    }
+    if (!c.texture && output_ && c.blend != SDL_BLENDMODE_NONE) {
+        // SDL's blended fill costs about as much as a blended picture of its size
+        SDL_RenderFlush(renderer_);
+        soft::Paint paint = paintFor(c.color, c.blend);
+        soft::fill(SDL_Rect{int(c.dst.x), int(c.dst.y), int(c.dst.w), int(c.dst.h)}, output_, paint);
+        return;
     }
     if (!c.texture) {
         SDL_SetRenderDrawBlendMode(renderer_, c.blend);
@@ -773,6 +946,20 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::endFrame() {
+    if (matching_) {   // a frame that ended inside the kept picture's draws: drawn after all
+        matching_ = false;
+        drawLogged(0, frame_.size());
+    }
+    if (reusing()) {
+        // A stretch of draws from the start that this frame and the last share is kept
+        // by the next frame that has it too, when it covers enough to be worth more than
+        // putting a picture back (two screens: the run's backdrop layers and more).
+        const std::size_t common = frame_.commonPrefix(last_);
+        const Size design = Director::getInstance().getVisibleSize();
+        const double worth = 2.0 * double(design.width) * double(design.height);
+        keepAt_ = common > 0 && (!keptValid_ || common > kept_.size()) && frame_.area(common) >= worth ? common : 0;
+        std::swap(last_, frame_);
+    }
     flush();
     settleClear(nullptr);
     batchTexture_ = nullptr;

@@ -133,6 +133,46 @@ TEST_F(InputTest, TouchesKeepTheirOwnClaimsAndLocations) {
     EXPECT_EQ(logCount("touch 3 began again"), 1);
 }
 
+// A listener that comes over a touch already held (a dialog opened over a held
+// button) takes it when it swallows and would take the point where the touch began:
+// the claimer hears it cancelled at its next move or end, and nothing after that.
+TEST_F(InputTest, WhatComesOverAHeldTouchTakesIt) {
+    struct Case {
+        const char* what;
+        bool swallows;
+        Vec2 takenFrom;   // the cover takes points at most this far from the origin
+        bool aboveTheHolder;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> kept{"holder began", "holder moved", "holder ended"};
+    const std::vector<std::string> taken{"holder began", "holder cancelled"};
+    const Case cases[] = {
+        {"a swallowing cover over the start", true, {20, 20}, true, taken},
+        {"a cover that does not swallow", false, {20, 20}, true, kept},
+        {"a cover away from where the touch began", true, {5, 5}, true, kept},
+        {"a cover beneath the holder", true, {20, 20}, false, kept},
+    };
+    Scene* scene = runScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Node* holder = Node::create();
+        scene->addChild(holder, 1);
+        listen(holder, "holder");
+        log.clear();
+        dispatcher().dispatchTouch(TouchPhase::Began, 1, Vec2(10, 10));
+        // The cover arrives while the touch is held; its own began never saw the touch.
+        Node* cover = Node::create();
+        scene->addChild(cover, c.aboveTheHolder ? 2 : 0);
+        TouchListener* l = listen(cover, "cover", true, c.swallows);
+        const Vec2 reach = c.takenFrom;
+        l->takesPoint = [reach](Vec2 p) { return p.x <= reach.x && p.y <= reach.y; };
+        dispatcher().dispatchTouch(TouchPhase::Moved, 1, Vec2(30, 30));
+        dispatcher().dispatchTouch(TouchPhase::Ended, 1, Vec2(30, 30));
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 TEST_F(InputTest, ListenersOfNodesOffStagePausedOrDisabledAreSkipped) {
     Scene* scene = runScene();
     RefPtr<Node> offStage = Node::create();

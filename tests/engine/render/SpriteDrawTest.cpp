@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/actions/Action.h"
@@ -100,6 +101,107 @@ TEST_F(RenderTest, EveryQuarterTurnAndMirrorShowsThePictureTheRightWayRound) {
                     EXPECT_TRUE(near(shown(20, 2), kGreen));
                     scene->removeAllChildren();
                 }
+}
+
+// A picture of 8 x 6 texels of distinct colours, turned, scaled and mirrored: every
+// pixel whose centre falls clearly inside a texel shows that texel, and the pixels
+// around the picture show the ground. (The software renderer draws such quads with its
+// own rasteriser; a texel taken from the wrong side of an edge, a row or column
+// mirrored, or a pixel left out shows here.)
+TEST_F(RenderTest, TurnedAndScaledPicturesShowTheTexelUnderEachPixelCentre) {
+    constexpr int kW = 8, kH = 6;
+    auto texel = [](int x, int y) {
+        return Color4B{std::uint8_t(20 + 30 * x), std::uint8_t(20 + 40 * y), std::uint8_t(x * y % 2 ? 90 : 200), 255};
+    };
+    std::vector<Paint> paints;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) paints.push_back({x, y, 1, 1, texel(x, y)});
+    writePng("grid.png", kW, kH, paints);
+    struct Case {
+        float rotation, scaleX, scaleY;
+        bool flipped;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {30, 5, 5, false, {270, 480}},
+        {137, 4.3f, 6.1f, true, {200.3f, 300.6f}},
+        {-71, 7, 3, false, {333.7f, 612.2f}},
+        {0, 2.5f, 3.5f, true, {100.5f, 100.5f}},
+        {90, 3, 3, false, {400.2f, 200.9f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rotation << " degrees, scale " << c.scaleX << " x " << c.scaleY
+                                        << (c.flipped ? ", mirrored" : ""));
+        eng::Scene* scene = runScene();
+        Sprite* s = Sprite::create("grid.png");
+        s->setPosition(c.position);
+        s->setRotation(c.rotation);
+        s->setScale(c.scaleX, c.scaleY);
+        s->setFlippedX(c.flipped);
+        scene->addChild(s);
+        step();
+        const eng::Transform toNode = s->getWorldToNodeTransform();
+        int inside = 0, outside = 0;
+        for (int py = int(c.position.y) - 60; py < int(c.position.y) + 60; ++py) {
+            for (int px = int(c.position.x) - 60; px < int(c.position.x) + 60; ++px) {
+                // the pixel centre (output pixels and design units are one here), in texels
+                const Vec2 local = toNode.apply({px + 0.5f, py + 0.5f});
+                const float tx = c.flipped ? kW - local.x : local.x, ty = kH - local.y;
+                const float fx = tx - std::floor(tx), fy = ty - std::floor(ty);
+                const bool clear = fx > 0.05f && fx < 0.95f && fy > 0.05f && fy < 0.95f;
+                const Color4B shown = pixel(px + 0.5f, py + 0.5f);
+                if (tx > 0 && tx < kW && ty > 0 && ty < kH) {
+                    if (!clear) continue;
+                    ++inside;
+                    EXPECT_TRUE(near(shown, texel(int(tx), int(ty)))) << "pixel " << px << "," << py;
+                } else if (tx < -0.05f || tx > kW + 0.05f || ty < -0.05f || ty > kH + 0.05f) {
+                    ++outside;
+                    EXPECT_TRUE(near(shown, kBlack)) << "pixel " << px << "," << py << " outside";
+                }
+            }
+        }
+        EXPECT_GT(inside, 200);
+        EXPECT_GT(outside, 1000);
+        scene->removeAllChildren();
+    }
+}
+
+// A transform gone wrong (a scale to infinity, a position that is not a number) draws
+// nothing and no harm, and a picture blown up far past the screen shows what covers
+// the screen: the other sprites of the frame show as they should.
+TEST_F(RenderTest, FarOffAndNonFiniteTransformsLeaveTheRestOfTheFrame) {
+    writePng("red.png", 20, 20, {{0, 0, 20, 20, kRed}});
+    writePng("half.png", 20, 20, {{0, 0, 20, 20, {0, 255, 0, 128}}});
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Color4B halfGreen{0, 128, 0, 255};
+    struct Case {
+        const char* what;
+        Vec2 position;
+        float scale, rotation;
+        Color4B elsewhere;   // at a point away from both
+    };
+    const Case cases[] = {
+        {"scaled to infinity", {200, 200}, inf, 0, kBlack},
+        {"at no number", {nan, 200}, 1, 30, kBlack},
+        {"blown up a billion times", {270, 480}, 1e9f, 0, halfGreen},   // its middle texel everywhere
+        {"blown up and turned", {270, 480}, 1e7f, 33, halfGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = runScene();
+        Sprite* odd = Sprite::create("half.png");
+        odd->setPosition(c.position);
+        odd->setScale(c.scale);
+        odd->setRotation(c.rotation);
+        scene->addChild(odd);
+        Sprite* fine = Sprite::create("red.png");
+        fine->setPosition(100, 800);
+        scene->addChild(fine, 1);
+        step();
+        EXPECT_TRUE(near(pixel(100, 800), kRed));
+        EXPECT_TRUE(near(pixel(400, 100), c.elsewhere));
+        scene->removeAllChildren();
+    }
 }
 
 TEST_F(RenderTest, OpacityAndColourTintThePicture) {
@@ -248,10 +350,39 @@ TEST_F(RenderTest, AdditiveBlendingAddsAndNormalBlendingCovers) {
     }
 }
 
+// A colour layer with alpha over a picture (the darkening behind a dialog) blends; at
+// full alpha it covers; at 0 it leaves the picture.
+TEST_F(RenderTest, ColourLayersBlendOverWhatIsUnderThem) {
+    writePng("blue.png", 200, 200, {{0, 0, 200, 200, kBlue}});
+    struct Case {
+        Color4B fill;
+        Color4B expected;
+    };
+    const Case cases[] = {
+        {{255, 40, 0, 128}, {128, 20, 127, 255}},
+        {{0, 0, 0, 64}, {0, 0, 191, 255}},
+        {{255, 40, 0, 255}, {255, 40, 0, 255}},
+        {{255, 40, 0, 0}, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << int(c.fill.a));
+        eng::Scene* scene = runScene();
+        Sprite* under = Sprite::create("blue.png");
+        under->setPosition(200, 200);
+        scene->addChild(under);
+        eng::LayerColor* layer = eng::LayerColor::create(c.fill, 100, 100);
+        layer->setPosition(150, 150);
+        scene->addChild(layer);
+        EXPECT_TRUE(near(at(200, 200), c.expected));
+        EXPECT_TRUE(near(pixel(120, 120), kBlue));   // beside the layer
+    }
+}
+
 // A picture with opaque, half-transparent and transparent parts over a blue ground,
-// drawn frame after frame: the software renderer copies it plainly at first and
-// from run-length encoded pixels later, stretched first when scaled, and snaps a
-// fractional position to whole pixels. Every frame must show the same blend.
+// drawn frame after frame: the software renderer blits it whole at first and skips its
+// transparent spans once they are made (between frames), stretches it when scaled,
+// rasterises it when turned, and snaps a fractional position to whole pixels. Every
+// frame must show the same blend.
 TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndBetweenPixels) {
     // 40 x 20: red left quarter, half-transparent white next, transparent right half
     writePng("parts.png", 40, 20, {{0, 0, 10, 20, kRed}, {10, 0, 10, 20, {255, 255, 255, 128}}});
@@ -267,6 +398,8 @@ TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndB
         {"at its size", {200, 200}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
         {"between pixels", {200.4f, 199.7f}, 1, {{{185, 200}, kRed}, {{195, 200}, halfWhite}, {{210, 200}, kBlue}}},
         {"scaled twice", {200, 200}, 2, {{{165, 200}, kRed}, {{190, 200}, halfWhite}, {{220, 200}, kBlue}}},
+        // half a turn: the red quarter on the right
+        {"turned", {200, 200}, -1, {{{215, 200}, kRed}, {{205, 200}, halfWhite}, {{190, 200}, kBlue}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +408,10 @@ TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndB
         ground->setPosition(200, 200);
         Sprite* s = Sprite::create("parts.png");
         s->setPosition(c.position);
-        s->setScale(c.scale);
+        if (c.scale < 0)
+            s->setRotation(179);   // not a quarter turn: drawn as a turned quad
+        else
+            s->setScale(c.scale);
         scene->addChild(ground);
         scene->addChild(s);
         std::vector<Color4B> first;

@@ -3,6 +3,7 @@
 // texts, and how pictures, glyphs and bars are cut out of their textures.
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,119 @@ TEST_F(WidgetTest, OnlyAWidgetThatCanTakeTheTouchClaimsAndSwallowsIt) {
     }
 }
 
+// Every finger is a finger: a widget held by one touch takes the others that land on
+// it as well (a dialog's shield keeps them from what lies beneath), reacts to its own
+// touch only, and a second finger on a button does not click it.
+TEST_F(WidgetTest, AHeldWidgetTakesTheOtherFingersAndFollowsOnlyItsFirst) {
+    auto at = [](TouchPhase phase, int id, Vec2 p) {
+        eng::Director::getInstance().getEventDispatcher().dispatchTouch(phase, id, p);
+    };
+    eng::Panel* shield = eng::Panel::create();
+    shield->setContentSize({540, 960});
+    shield->setTouchEnabled(true);
+    scene_->addChild(shield);
+    at(TouchPhase::Began, 2, {20, 20});   // one finger rests on the dialog
+    belowBegan_ = 0;
+    at(TouchPhase::Began, 1, {270, 480});
+    at(TouchPhase::Ended, 1, {270, 480});
+    EXPECT_EQ(belowBegan_, 0) << "the second finger is the dialog's too";
+    at(TouchPhase::Ended, 2, {20, 20});
+    shield->removeFromParent();
+
+    eng::Button* b = addButton();
+    at(TouchPhase::Began, 1, {200, 300});
+    at(TouchPhase::Began, 2, {210, 310});
+    at(TouchPhase::Ended, 2, {210, 310});
+    EXPECT_EQ(events_, (std::vector<std::string>{"began"}));
+    EXPECT_EQ(clicks_, 0);
+    EXPECT_TRUE(b->isHighlighted()) << "still held by the first finger";
+    at(TouchPhase::Ended, 1, {200, 300});
+    EXPECT_EQ(events_, (std::vector<std::string>{"began", "ended"}));
+    EXPECT_EQ(clicks_, 1);
+    EXPECT_EQ(belowBegan_, 0);
+}
+
+// A dialog that opens over a button held down takes the touch: the button reports
+// Canceled and does not click, whether the finger moves or only lifts. What takes no
+// touch there (a hidden panel, one that is not touch-enabled) takes nothing.
+TEST_F(WidgetTest, ADialogOpenedOverAHeldButtonTakesItsTouch) {
+    struct Case {
+        const char* what;
+        bool shown, touchEnabled, moves;
+        std::vector<std::string> events;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"a dialog's shield, the finger lifts", true, true, false, {"began", "canceled"}, 0},
+        {"a dialog's shield, the finger moves and lifts", true, true, true, {"began", "canceled"}, 0},
+        {"a hidden shield", false, true, false, {"began", "ended"}, 1},
+        {"a panel that takes no touches", true, false, false, {"began", "ended"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->removeAllChildren();
+        addBelow();
+        addButton();
+        events_.clear();
+        clicks_ = 0;
+        touch(TouchPhase::Began, {200, 300});
+        eng::Panel* shield = eng::Panel::create();
+        shield->setContentSize({540, 960});
+        shield->setTouchEnabled(c.touchEnabled);
+        shield->setVisible(c.shown);
+        scene_->addChild(shield);
+        if (c.moves) touch(TouchPhase::Moved, {205, 300});
+        touch(TouchPhase::Ended, {205, 300});
+        EXPECT_EQ(events_, c.events);
+        EXPECT_EQ(clicks_, c.clicks);
+    }
+}
+
+// The buttons of a touch group (a dialog) pressed together act once: the first one
+// released clicks and the others held are cancelled, whatever their order on screen.
+// Outside a group each button clicks for itself.
+TEST_F(WidgetTest, TwoButtonsOfATouchGroupPressedTogetherActOnce) {
+    struct Case {
+        const char* what;
+        bool group;
+        int firstReleased;   // 0: the left button, 1: the right one
+        std::vector<std::string> clicks;
+    };
+    const Case cases[] = {
+        {"a group, the left released first", true, 0, {"left"}},
+        {"a group, the right released first", true, 1, {"right"}},
+        {"no group", false, 0, {"left", "right"}},
+    };
+    auto at = [](TouchPhase phase, int id, Vec2 p) {
+        eng::Director::getInstance().getEventDispatcher().dispatchTouch(phase, id, p);
+    };
+    const Vec2 left{200, 300}, right{400, 300};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->removeAllChildren();
+        eng::Node* dialog = eng::Node::create();
+        dialog->setTouchGroup(c.group);
+        scene_->addChild(dialog);
+        std::vector<std::string> clicked, canceled;
+        for (auto [name, where] : {std::pair{"left", left}, std::pair{"right", right}}) {
+            eng::Button* b = addButton(dialog);
+            b->setPosition(where);
+            const std::string n = name;
+            b->addClickEventListener([&clicked, n](eng::Node*) { clicked.push_back(n); });
+            b->addTouchEventListener([&canceled, n](eng::Node*, TouchEventType t) {
+                if (t == TouchEventType::Canceled) canceled.push_back(n);
+            });
+        }
+        at(TouchPhase::Began, 1, left);
+        at(TouchPhase::Began, 2, right);
+        const Vec2 first = c.firstReleased == 0 ? left : right, second = c.firstReleased == 0 ? right : left;
+        at(TouchPhase::Ended, c.firstReleased == 0 ? 1 : 2, first);
+        at(TouchPhase::Ended, c.firstReleased == 0 ? 2 : 1, second);
+        EXPECT_EQ(clicked, c.clicks);
+        EXPECT_EQ(canceled.size(), c.group ? 1u : 0u);
+    }
+}
+
 TEST_F(WidgetTest, DisabledOrDimmedButtonShowsItsDisabledPicture) {
     struct Case {
         bool enabled, bright;
@@ -418,6 +532,16 @@ TEST_F(WidgetTest, TextIsSizedByItsRenderedFont) {
     {
         eng::SdlRenderer renderer(sdl, false, false);
         eng::Director::getInstance().setRenderer(&renderer);
+
+        // The fonts are assets like any other: the system's font folder is never looked
+        // in (a phone has none), so a text whose font is not packaged shows nothing.
+        eng::Text* unpackaged = eng::Text::create("88", "DejaVuSans.ttf", 24);
+        EXPECT_EQ(unpackaged->getContentSize(), eng::Size(0, 0));
+        EXPECT_EQ(logCount("DejaVuSans.ttf"), 1);
+        for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
+            // Where the asset build takes them from (Debian's fonts-dejavu-core).
+            std::filesystem::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + font, assets_ / font);
+        }
 
         eng::Text* one = eng::Text::create("88", "DejaVuSans.ttf", 24);
         eng::Text* two = eng::Text::create("8888", "DejaVuSans.ttf", 24);

@@ -88,9 +88,18 @@ TEST_F(MainLayerTest, AboutPanelOpensClosesAndGoesWithTheMenu) {
     step(13);
     EXPECT_FALSE(panel->isVisible());
 
+    // PLAY starts the run while the panel is open: it is in sight, beside the card,
+    // and the panel lets the finger through to it; the panel goes with the menu.
     tap("btn_about");
     step(13);
-    menu->dealButtonClick(find("btn_start"));   // the panel covers the button; its handler still starts
+    eng::Node* play = find("btn_start");
+    auto onScreen = [](eng::Node* n) {
+        const eng::Vec2 a = n->convertToWorldSpace({0, 0});
+        const eng::Vec2 b = n->convertToWorldSpace({n->getContentSize().width, n->getContentSize().height});
+        return eng::Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+    };
+    EXPECT_FALSE(onScreen(card).intersectsRect(onScreen(play))) << "the card does not hide PLAY";
+    tap(play);
     EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "ShopLayer"}));   // both switches 1: the pre-run shop
     EXPECT_EQ(audioCount("playEffect button.wav"), 5);
 }

@@ -4,10 +4,15 @@
 // the lottery's tip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui/AtlasLabel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "game/app/UIUtils.h"
 #include "game/menus/ShopLayer.h"
+#include "game/rules/Rect.h"
 #include "game/menus/TipLayer.h"
 #include "game/state/HostCallbacks.h"
 #include "tests/support/DialogFixture.h"
@@ -72,6 +77,38 @@ TEST_F(ShopLayerTest, AModeShowsItsButtonsAndItsCloseLeadsWhereItShould) {
         EXPECT_EQ(!run->runPaused(), k.resumed);
         EXPECT_EQ(run->refushes, k.resumed ? 1 : 0);
     }
+}
+
+// Over a run the shop's coins lie exactly on the run's own counter (one counter shows,
+// not a bright one and a dimmed one), and nothing of them on the run's shop button.
+TEST_F(ShopLayerTest, TheInRunShopsCoinsCoverTheRunsAndLeaveItsShopButtonClear) {
+    CountingGameLayer* run = shopOverRun(2, 500);
+    eng::Node* shop = eng::Director::getInstance().getRunningScene()->getChildByName("ShopLayer");
+    ASSERT_NE(shop, nullptr);
+    auto rectOf = [](const eng::Node* n) {
+        const eng::Size size = n->getContentSize();
+        const eng::Vec2 a = n->convertToWorldSpace({0, 0}), b = n->convertToWorldSpace({size.width, size.height});
+        return rules::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    };
+    auto anchorOf = [](const eng::Node* n) { return n->getParent()->convertToWorldSpace(n->getPosition()); };
+    for (const char* name : {"img_coin", "atlasLabel_coin"}) {
+        SCOPED_TRACE(name);
+        const eng::Node* mine = UIUtils::seekNodeByName(shop, name);
+        const eng::Node* runs = UIUtils::seekNodeByName(run, name);
+        ASSERT_TRUE(mine && runs);
+        // Within a float's rounding of the run's panel position (960 - 19.2 against 940.8).
+        EXPECT_NEAR(anchorOf(mine).x, anchorOf(runs).x, 1e-3);
+        EXPECT_NEAR(anchorOf(mine).y, anchorOf(runs).y, 1e-3);
+        EXPECT_EQ(mine->getAnchorPoint(), runs->getAnchorPoint());
+        EXPECT_EQ(mine->getContentSize().height, runs->getContentSize().height);
+        const rules::Rect cart = rectOf(UIUtils::seekNodeByName(run, "btn_shop"));
+        const rules::Rect r = rectOf(mine);
+        const bool overlaps = r.x < cart.x + cart.width && cart.x < r.x + r.width && r.y < cart.y + cart.height &&
+                              cart.y < r.y + r.height;
+        EXPECT_FALSE(overlaps) << "drawn over the run's shop button";
+    }
+    EXPECT_EQ(UIUtils::seekNodeByName(shop, "img_coin")->getContentSize(),
+              UIUtils::seekNodeByName(run, "img_coin")->getContentSize());
 }
 
 // 200 coins a prop; short of them the host tells the player, and nothing changes. A

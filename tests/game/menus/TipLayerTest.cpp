@@ -76,15 +76,25 @@ TEST_F(TipLayerTest, ButtonsByKind) {
     }
 }
 
-// The host reports ad panel 1 closed: whatever tip is open closes a frame later, from
+// The host reports ad panel 1 closed: a tip of ad panel 1 closes a frame later, from
 // its own timer, and with the flag 1 the reward tip opens with the coins just granted.
 // A reward tip hears the report too: it closes and a fresh one opens (meant: the host
-// reports each ad it showed).
+// reports each ad it showed). The tip of ad panel 2 is not ad 1's: it stays.
 TEST_F(TipLayerTest, TheHostsReportClosesTheTipAFrameLaterAndMayOpenTheRewardTip) {
     struct Case { int kind; int flag; bool rewardTip; };
     const Case cases[] = {
-        {1, 1, true}, {1, 0, false}, {2, 1, true}, {2, 0, false}, {3, 0, false}, {1, 2, false},
+        {1, 1, true}, {1, 0, false}, {2, 1, true}, {2, 0, false}, {1, 2, false},
     };
+    for (int kind3Flag : {0, 1}) {
+        SCOPED_TRACE("kind 3, flag " + std::to_string(kind3Flag));
+        relaunch();
+        tipOverRun(3, 0);
+        eng::RefPtr<eng::Node> tip = find("TipLayer");
+        HostCallbacks::callCloseAd1(kind3Flag);
+        step(5);
+        EXPECT_EQ(layersOnScreen(), (Names{"GameLayer", "TipLayer"}));
+        EXPECT_EQ(find("TipLayer"), tip.get());
+    }
     for (const Case& k : cases) {
         SCOPED_TRACE("kind " + std::to_string(k.kind) + ", flag " + std::to_string(k.flag));
         relaunch();

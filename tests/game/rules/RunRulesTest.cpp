@@ -205,7 +205,7 @@ TEST(Rect, TouchingEdgesAndCornersIntersect) {
     EXPECT_FALSE(cat.intersects(Rect{60, 400.01f, 10, 10}));
 }
 
-TEST(CatModel, TheJumpLockHoldsTheLeapsFrameAndTheTwelveAfterIt) {
+TEST(CatModel, TheJumpLockLetsTheNextLeapStart12FramesAfterALeap) {
     // Tapping in every frame: a leap in frame 1, the next in frame 1 + kJumpLockFrames.
     const CatRules rules = CatRules::make(1.0f / 60, 0);
     CatState cat = CatState::start(rules);
@@ -216,5 +216,5 @@ TEST(CatModel, TheJumpLockHoldsTheLeapsFrameAndTheTwelveAfterIt) {
         if (cat.direction != before) turns.push_back(frame);
     }
     EXPECT_EQ(turns, (std::vector<int>{1, 1 + kJumpLockFrames, 1 + 2 * kJumpLockFrames, 1 + 3 * kJumpLockFrames}));
-    EXPECT_EQ(kJumpLockFrames, 13) << "12 frames (0.2 s) after a leap, the next is still locked";
+    EXPECT_EQ(kJumpLockFrames, 12) << "a tap 12 frames (0.2 s) after a leap turns the cat back";
 }

@@ -169,4 +169,36 @@ TEST_F(HudTest, APropButtonUsesOneOfTheStoredCount) {
     EXPECT_FLOAT_EQ(run->getPropSlots()[1]->getRemainingTime(), 5.0f);
 }
 
+// A prop button works whether or not the run is paused: the pause panel covers the
+// track and the top bar but leaves the four prop buttons to the finger. The prop
+// starts paused with the run (its five seconds stand still) and the rest of the
+// panel still takes every touch.
+TEST_F(HudTest, APropButtonWorksUnderThePausePanel) {
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "paused by the back key" : "paused by the pause button");
+        TestRun* run = startRun();
+        step();
+        if (byBackKey) {
+            pressBack();
+        } else {
+            tap("btn_pause");
+        }
+        step(13);
+        ASSERT_TRUE(run->pausePanel->isVisible());
+        DataManager* data = DataManager::getInstance();
+        data->setDaojuNum(1, 1);   // two banana props
+        pressButton("btn_prop_1");
+        EXPECT_TRUE(run->isPropActive(1));
+        EXPECT_EQ(data->getDaojuNum(1), 1);
+        EXPECT_TRUE(run->isPaused());
+        step(60);
+        EXPECT_FLOAT_EQ(run->getPropSlots()[0]->getRemainingTime(), 5.0f) << "its time waits for the run";
+        tapAt(eng::Vec2(270, 600));
+        EXPECT_EQ(run->getCat()->getDirection(), -1) << "the panel takes a tap on the track";
+        tap("btn_continue");
+        EXPECT_FALSE(run->isPaused());
+        SceneManager::getInstance()->addLayer(MainLayer::createLayer());
+    }
+}
+
 }  // namespace

@@ -46,19 +46,35 @@ TEST_F(PropsTest, TheCatLeapsIn33FramesAndTurnsBackOnlyAfterTheLock) {
     }
     EXPECT_EQ(frames, 33) << "440 units at 800 units a second";
     EXPECT_EQ(cat->getPositionX(), rules::kRightWallX);
-    EXPECT_EQ(firstTurn, 14) << "the lock run in frame 1 ends in frame 13";
+    EXPECT_EQ(firstTurn, 13) << "0.2 s, 12 frames, after the leap's frame";
+}
 
-    // A second tap within the lock does nothing; one after it turns the cat back.
-    tapAt(eng::Vec2(270, 600));
-    step(5);
-    tapAt(eng::Vec2(270, 600));
-    EXPECT_EQ(cat->getDirection(), -1);
-    step(10);
-    const float x = cat->getPositionX();
-    tapAt(eng::Vec2(270, 600));
-    EXPECT_EQ(cat->getDirection(), 1);
-    step();
-    EXPECT_GT(cat->getPositionX(), x);
+// A tap 0.2 s or more after a leap turns the cat back in mid-air; a tap sooner does
+// nothing. At 60 frames a second that is 12 frames: the taps go through the input
+// queue, each in the input phase of its frame, as a player's do.
+TEST_F(PropsTest, ATapTwelveFramesAfterALeapTurnsTheCatBack) {
+    struct Case { int framesLater; int direction; };
+    const Case cases[] = {{11, 1}, {12, -1}, {13, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.framesLater) + " frames later");
+        TestRun* run = startRun();
+        CatSprite* cat = run->getCat();
+        step();
+        auto tapInNextFrame = [] {
+            eng::Director::getInstance().queueTouch(eng::TouchPhase::Began, 1, eng::Vec2(270, 600));
+            eng::Director::getInstance().queueTouch(eng::TouchPhase::Ended, 1, eng::Vec2(270, 600));
+        };
+        tapInNextFrame();
+        step();   // the leap's frame
+        ASSERT_EQ(cat->getDirection(), 1);
+        step(c.framesLater - 1);
+        const float x = cat->getPositionX();
+        tapInNextFrame();
+        step();
+        EXPECT_EQ(cat->getDirection(), c.direction);
+        EXPECT_EQ(cat->getPositionX() < x, c.direction == -1);
+        EXPECT_TRUE(cat->isJumping());
+    }
 }
 
 TEST_F(PropsTest, ALongFrameLandsTheCatExactlyOnTheWall) {

@@ -4,6 +4,7 @@
 // each protection does, and the objects of a chunk that leaves with it.
 #include <gtest/gtest.h>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "game/actors/FruitSprite.h"
 #include "game/actors/ObstacleSprite.h"
@@ -69,6 +70,38 @@ TEST_F(TrackTest, ObjectsAreAdmittedInListOrderFromABottomEdgeOfExactly500) {
     EXPECT_EQ(registry->getPending().size(), 2u);
     testAt(run, -0.5f);
     EXPECT_EQ(activeIds(), (std::vector<int>{1, 2, 3}));
+}
+
+// An object placed far above its chunk would never be admitted, and the walk that
+// stops at it would hold back every object listed after it, in this chunk and the
+// next: the reader leaves it out.
+TEST_F(TrackTest, APlacementFarOutsideItsChunkHoldsNoObjectBack) {
+    TestRun* run = runOn(object(1, 4, 100, -3e38f) + object(2, 7, 432, 1920 - 529) + object(3, 5, 432, 1e9f));
+    EXPECT_EQ(registry->getPending().size(), 1u);
+    testAt(run, 0);
+    EXPECT_EQ(activeIds(), (std::vector<int>{2}));
+}
+
+// A stack of coins on the cat is collected in one frame, every coin counted; the
+// bursts are capped, and the cap is given back as the objects go (else effects would
+// stop for the rest of the session).
+TEST_F(TrackTest, AStackOfObjectsHitAtOnceShowsAFewEffectsAndCountsEveryCoin) {
+    std::string stack;
+    for (int id = 1; id <= 40; ++id) stack += object(id, 4, 120, 1920 - 340);
+    const int before = DataManager::getInstance()->getCoinNum();
+    TestRun* run = runOn(stack);
+    ASSERT_EQ(BaseSprite::effectsShowing(), 0);
+    testAt(run, 0);
+    EXPECT_EQ(DataManager::getInstance()->getCoinNum() - before, 80);
+    EXPECT_EQ(BaseSprite::effectsShowing(), BaseSprite::kMaxEffects);
+    int bursts = 0;
+    for (const eng::Node* o : run->getChunkA()->getChildren()) {
+        for (const eng::Node* c : o->getChildren()) bursts += dynamic_cast<const eng::ParticleSystem*>(c) != nullptr;
+    }
+    EXPECT_EQ(bursts, BaseSprite::kMaxEffects);
+    SceneManager::getInstance()->addLayer(MainLayer::createLayer());
+    step(2);
+    EXPECT_EQ(BaseSprite::effectsShowing(), 0);
 }
 
 TEST_F(TrackTest, AnObjectWhoseTopEdgeIsExactly250IsDroppedUntested) {
@@ -156,9 +189,9 @@ TEST_F(TrackTest, EachKindOfContactAndEachProtection) {
 }
 
 TEST_F(TrackTest, AChunkThatLeavesTakesItsObjectsOutOfTheRegistry) {
-    // The second object is listed after one far above the chunk's top edge: it waits
-    // in the pending list behind it, and would outlive its chunk there.
-    TestRun* run = runOn(object(1, 7, 432, -5000) + object(2, 4, 300, 1800));
+    // The second object is listed after one on the chunk's top edge (out of order): it
+    // waits in the pending list behind it, and would outlive its chunk there.
+    TestRun* run = runOn(object(1, 7, 432, 0) + object(2, 4, 300, 1800));
     ASSERT_EQ(registry->getPending().size(), 2u);
     run->speed = 3420;
     run->moveTMXMap(1);   // chunk A leaves the screen and is replaced

@@ -60,6 +60,7 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
         const char* line;       // expected in the one log line, with the file name
     } cases[] = {
         {"missing", nullptr, "no asset \"map_7.xml\""},
+        {"a folder in its place", nullptr, "asset \"map_7.xml\" is a folder ("},
         {"empty", "", "\"map_7.xml\" is not well-formed"},
         {"no root element", "<!-- nothing -->", "\"map_7.xml\" is not well-formed"},
         {"mismatched end tag", "<map><o type=\"4\" x=\"1\" y=\"2\"></p></map>", "\"map_7.xml\" is not well-formed"},
@@ -70,7 +71,8 @@ TEST_F(LevelLoadingTest, BrokenFilesGiveAnEmptyLevelAndOneLineNamingTheFile) {
     for (const Case& c : cases) {
         std::map<std::string, std::string> files;
         if (c.xml) files["map/map_7.xml"] = c.xml;
-        useAssetFiles(files);
+        const std::string root = useAssetFiles(files);
+        if (std::string(c.what) == "a folder in its place") std::filesystem::create_directories(root + "/map/map_7.xml");
         clearLog();
         MapData level = UIUtils::getMapData(7);
         EXPECT_EQ(level.id, 7) << c.what;
@@ -85,7 +87,7 @@ TEST_F(LevelLoadingTest, AnEmptyRootIsALevelWithNoPlacementsAndNoFault) {
     EXPECT_TRUE(logLines().empty());
 }
 
-TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
+TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionOrOutsideTheChunkIsLeftOutAndNamed) {
     MapData level = read(R"(<map>
 <o type="4" x="100" y="1800"/>
 <o x="100" y="1700"/>
@@ -97,14 +99,18 @@ TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
 <o type="9" x="60" y="1200"/>
 <o type="13" x="60" y="1100"/>
 <o type="-1" x="60" y="1000"/>
+<o type="4" x="-0.5" y="900"/>
+<o type="4" x="100" y="-3e38"/>
+<o type="5" x="540" y="0"/>
 </map>)");
-    ASSERT_EQ(level.placements.size(), 2u);
+    ASSERT_EQ(level.placements.size(), 3u);
     EXPECT_EQ(level.placements[0].type, 4);
     EXPECT_EQ(level.placements[1].type, 9);
+    EXPECT_EQ(level.placements[2].x, 540.0f);   // the chunk's edges are inside it
     // Without "id" and "name": the defaults.
     EXPECT_EQ(level.placements[1].id, 0);
     EXPECT_EQ(level.placements[1].name, "");
-    EXPECT_EQ(logLines().size(), 8u);
+    EXPECT_EQ(logLines().size(), 10u);
     EXPECT_EQ(logCount("\"map_7.xml\": placement 2 (line 3) has no readable \"type\""), 1);
     EXPECT_EQ(logCount("placement 3 (line 4) has no readable \"x\""), 1);
     EXPECT_EQ(logCount("placement 4 (line 5) has no readable \"y\""), 1);
@@ -114,6 +120,33 @@ TEST_F(LevelLoadingTest, APlacementWithoutTypeOrPositionIsLeftOutAndNamed) {
     // A type without a body or a picture would be an invisible object that kills.
     EXPECT_EQ(logCount("placement 9 (line 10) has type 13, which is no sprite type (0 to 12); left out"), 1);
     EXPECT_EQ(logCount("placement 10 (line 11) has type -1, which is no sprite type"), 1);
+    // Far above the chunk an object would never reach the collision band, and the
+    // registry, which admits in list order, would hold back every object after it.
+    EXPECT_EQ(logCount("placement 11 (line 12) has its centre at x -0.5 y 900, outside the 540 × 1920 chunk"), 1);
+    EXPECT_EQ(logCount("placement 12 (line 13) has its centre at x 100 y -3e+38, outside"), 1);
+}
+
+// A level holds no more placements than a chunk can show side by side: a file of a
+// hundred thousand gives the first 340 and one line, and its bad placements are told
+// one by one for the first few only.
+TEST_F(LevelLoadingTest, AFloodOfPlacementsIsCutToWhatAChunkCanShowInTwoLines) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<map>\n";
+    for (int i = 0; i < 100000; ++i) {
+        const bool bad = i < 25;   // the first 25 have no sprite type
+        xml += "<o id=\"" + std::to_string(i + 1) + "\" type=\"" + (bad ? "99" : "4") + "\" x=\"100\" y=\"" +
+               std::to_string(1900 - i % 1900) + "\"/>\n";
+    }
+    xml += "</map>\n";
+    MapData level = read(xml);
+    ASSERT_EQ(level.placements.size(), 340u - 25u);
+    EXPECT_EQ(level.placements.front().id, 26);
+    EXPECT_EQ(level.placements.back().id, 340);
+    ASSERT_EQ(logLines().size(), 12u) << logLines().back();
+    EXPECT_EQ(logCount("placement 10 (line 12) has type 99, which is no sprite type"), 1);
+    EXPECT_EQ(logCount("\"map_7.xml\": 15 more placements left out, the first at line 13"), 1);
+    EXPECT_EQ(logCount("\"map_7.xml\": placements 341 to 100000 (from line 343) left out: a level holds at most "
+                       "340 placements, more than a chunk can show side by side"),
+              1);
 }
 
 TEST_F(LevelLoadingTest, AFileCutShortNamesARealLine) {

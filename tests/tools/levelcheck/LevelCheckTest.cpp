@@ -63,8 +63,8 @@ TEST(LevelCheckCat, LeapsInThirtyThreeFramesAndWaitsOutTheLock) {
     EXPECT_EQ(cat.x, 490);
     EXPECT_EQ(cat.rect().x, 380);
     EXPECT_EQ(cat.rect().maxX(), 490);
-    // The lock's DelayTime(0.2) run in frame 1 ends in frame 13; a tap can land in 14.
-    EXPECT_EQ(firstFreeTap, 14);
+    // A tap in frame 1, the next 0.2 s later: in frame 13.
+    EXPECT_EQ(firstFreeTap, 13);
 
     // With the player's 0.25 s the next tap waits 15 frames; a tap in mid-air turns back.
     const CatRules player = CatRules::make(kDt, 0.25f);
@@ -200,9 +200,12 @@ TEST(LevelCheckSearch, MarginFollowsTheGapOfASwitch) {
 TEST(LevelCheckRules, ReportsEachBrokenRuleWithItsLine) {
     struct Case {
         const char* what;
-        const char* xml;
+        std::string xml;
         const char* expected;  // a piece of the one problem line; empty: no problem
     };
+    std::string crowded = "<map>\n";
+    for (int i = 0; i < 341; ++i) crowded += "<o id='" + std::to_string(i) + "' name='c' type='4' x='105' y='1500'/>\n";
+    crowded += "</map>";
     const std::vector<Case> cases = {
         {"a good file", "<map>\n<o id='1' name='c' type='4' x='105' y='1500'/>\n<o id='2' name='b' type='7' x='108' y='900'/>\n</map>", ""},
         {"listed top-down", "<map>\n<o id='1' name='b' type='7' x='108' y='900'/>\n<o id='2' name='c' type='4' x='105' y='1500'/>\n</map>", "line 3: placement 2 (y 1500) lies below"},
@@ -211,6 +214,10 @@ TEST(LevelCheckRules, ReportsEachBrokenRuleWithItsLine) {
         {"over the chunk's top", "<map>\n<o id='1' name='c' type='4' x='105' y='20'/>\n</map>", "reaches outside"},
         {"a missing attribute", "<map>\n<o id='1' name='c' type='4' y='900'/>\n</map>", "line 2: placement 1 has no readable \"x\""},
         {"not XML", "<map><o id='1'", "not well-formed XML"},
+        {"a centre far above the chunk", "<map>\n<o id='1' name='c' type='4' x='105' y='-3e38'/>\n</map>",
+         "line 2: placement 1 has its centre at x 105 y -3e+38, outside the 540 × 1920 chunk; the game leaves it out"},
+        {"more placements than a chunk can show", crowded,
+         "map_7.xml: placement 341 (line 342): a level holds at most 340 placements"},
     };
     const std::string path = ::testing::TempDir() + "/map_7.xml";
     for (const Case& c : cases) {

@@ -187,6 +187,25 @@ TEST(LevelsImport, NamesEveryFaultOfAMapAndWritesNothing) {
     }
 }
 
+// A map holds no more objects than a level does (more than a chunk can show side by
+// side): the import names the first one beyond and writes nothing.
+TEST(LevelsImport, RefusesMoreObjectsThanALevelHolds) {
+    LevelData crowded;
+    for (int i = 1; i <= 341; ++i) crowded.placements.push_back({i, "coin", 4, 105, 1800.0f - static_cast<float>(i)});
+    TempDir dir("levels"), levelsDir("levels-out");
+    writeTilesets(dir);
+    dir.write("map_3.tmx", mapText(crowded, TileBook::ofBodies()));
+    const MapRead read = readMap(dir / "map_3.tmx");
+    EXPECT_EQ(read.level.placements.size(), 340u);
+    ASSERT_EQ(read.errors.size(), 1u);
+    EXPECT_NE(read.errors[0].find("map_3.tmx line 360: object 341: a level holds at most 340 placements"),
+              std::string::npos)
+        << read.errors[0];
+    const Report report = importMaps({dir / "map_3.tmx", levelsDir.path(), {}, false});
+    EXPECT_EQ(report.problems.back(), "no level file was written");
+    EXPECT_FALSE(fs::exists(levelsDir / "map_3.xml"));
+}
+
 TEST(LevelsExport, KeepsADesignersEditsUnlessForcedAndSaysWhatTiledWouldRound) {
     TempDir levelsDir("levels-in"), maps("maps");
     levelsDir.write("map_3.xml",

@@ -242,15 +242,18 @@ TEST_F(LevelsTiled, ConvertsBackWhatTiledSaves) {
     maps_.write("edited.json", buffer.GetString());
     tiled("tiled --export-map tmx " + quoted(maps_ / "edited.json") + " " + quoted(saved / "map_7.tmx"));
 
-    // As the layer lists them, with a line for each object the game would meet too late …
-    const Report kept = importMaps({saved / "map_7.tmx", back.path(), {}, false});
-    ASSERT_TRUE(kept.ok()) << kept.problems.front();
-    const rules::LevelText read = rules::parseLevel(readFile(back / "map_7.xml"), false);
-    EXPECT_EQ(difference(read.placements, expected), "");
-    ASSERT_EQ(kept.notes.size(), 3u);
-    EXPECT_NE(kept.notes[0].find("object 1 (y 1570) lies below object 2 before it (y 1470)"), std::string::npos)
-        << kept.notes[0];
-    EXPECT_NE(kept.notes[2].find("object " + std::to_string(newId) + " (y 1500)"), std::string::npos) << kept.notes[2];
+    // As the layer lists them, the game would meet some objects too late (the checker
+    // fails such a level): refused, a line for each, and the level file left as it was …
+    const std::string before = readFile(back / "map_7.xml");
+    const Report refused = importMaps({saved / "map_7.tmx", back.path(), {}, false});
+    ASSERT_EQ(refused.problems.size(), 4u);
+    EXPECT_NE(refused.problems[0].find("object 1 (y 1570) lies below object 2 before it (y 1470)"), std::string::npos)
+        << refused.problems[0];
+    EXPECT_NE(refused.problems[2].find("object " + std::to_string(newId) + " (y 1500)"), std::string::npos)
+        << refused.problems[2];
+    EXPECT_NE(refused.problems[2].find("import with --sort"), std::string::npos) << refused.problems[2];
+    EXPECT_EQ(refused.problems[3], "no level file was written");
+    EXPECT_EQ(readFile(back / "map_7.xml"), before);
 
     // … or sorted from the bottom of the chunk upward, equal heights in the layer's order.
     const Report sorted = importMaps({saved / "map_7.tmx", back.path(), {}, true});

@@ -23,12 +23,15 @@ public class HostActivity extends SDLActivity {
     private static final int SELF_SWITCH = 1;
 
     private static HostActivity current;
+    private static final QuitQuestion quitQuestion = new QuitQuestion();
 
     @Override
     protected String[] getLibraries() {
-        // In dependency order (before API 23 the loader does not load a library's
-        // dependencies itself); the last one is the library whose SDL_main SDL calls.
-        return new String[] {"c++_shared", "SDL2", "SDL2_image", "SDL2_mixer", "SDL2_ttf", "purrdash"};
+        // The shared libraries the native build makes (apk_libraries in
+        // jni/CMakeLists.txt), in dependency order: before API 23 the loader does not
+        // load a library's dependencies itself. The last one is the library whose
+        // SDL_main SDL calls.
+        return new String[] {"c++_shared", "SDL2", "SDL2_mixer", "SDL2_ttf", "purrdash"};
     }
 
     @Override
@@ -66,17 +69,28 @@ public class HostActivity extends SDLActivity {
     public static void closeGift() { noAds("closeGift"); }
     public static void playVideo() { noAds("playVideo"); }   // no video, so no reward and no setPlay
     public static void showTip() { Log.i(TAG, "showTip: too few coins"); }
+    // One question per press of the back key (QuitQuestion): the game asks twice.
     public static void exitGame() {
         final HostActivity activity = current;
         if (activity == null) {
             callExit();
             return;
         }
-        activity.runOnUiThread(() -> new AlertDialog.Builder(activity)
-                .setMessage("Quit Purrdash?")
-                .setPositiveButton("Quit", (dialog, which) -> callExit())
-                .setNegativeButton("Play on", null)
-                .show());
+        if (!quitQuestion.ask()) return;
+        activity.runOnUiThread(() -> {
+            AlertDialog dialog = new AlertDialog.Builder(activity)
+                    .setMessage("Quit Purrdash?")
+                    .setPositiveButton("Quit", (d, which) -> callExit())
+                    .setNegativeButton("Play on", null)
+                    .create();
+            dialog.setOnDismissListener(d -> quitQuestion.gone());
+            try {
+                dialog.show();
+            } catch (RuntimeException e) {   // the activity is going: no window to ask in
+                Log.w(TAG, "exitGame: the quit question could not be shown: " + e);
+                quitQuestion.gone();
+            }
+        });
     }
     public static void showDead() { noAds("showDead"); }
     public static void closeDead() { noAds("closeDead"); }

@@ -1,0 +1,7 @@
+// Stand-in for Android's class of this name (see android/content/Context.java).
+package android.util;
+
+public final class Log {
+    public static int i(String tag, String msg) { return 0; }
+    public static int w(String tag, String msg) { return 0; }
+}

@@ -90,9 +90,14 @@ fuzz: setup $(FUZZ)/CMakeCache.txt
 SOAK_MINUTES ?= 60
 SOAK_DRAW ?= 1
 
-.PHONY: crash-test asset-sweep soak
+.PHONY: crash-test asset-sweep soak store-sweep
 crash-test: build
-	scripts/crash-test --exe $(BUILD)/purrdash
+	scripts/crash-test --exe $(BUILD)/purrdash --slow-sync $(BUILD)/tools/slowsync/libslowsync.so
+
+# Every byte of a settings store and of its log flipped, three ways each, and opened:
+# the table of what each flip led to (none may be silently wrong).
+store-sweep: build
+	./$(BUILD)/tools/storesweep/storesweep
 
 asset-sweep: build
 	scripts/asset-sweep --exe $(BUILD)/purrdash --jobs $(JOBS)

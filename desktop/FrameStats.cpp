@@ -74,7 +74,7 @@ bool FrameStats::open(const std::string& path, std::string* error) {
     close();
     writeFailed_ = false;
     file_ = std::fopen(path.c_str(), "w");
-    if (!file_ || std::fputs("# frame update_us draw_us steps present_us\n", file_) < 0 || std::fflush(file_) != 0) {
+    if (!file_ || std::fputs("# frame update_us draw_us steps present_us [work]\n", file_) < 0 || std::fflush(file_) != 0) {
         *error = "--frame-stats '" + shown(path, 200) + "' can't be written: " + errnoText(errno);
         if (file_) std::fclose(file_);
         file_ = nullptr;
@@ -94,9 +94,10 @@ void FrameStats::add(const eng::FrameTimes& t) {
     if (t.updateSeconds + t.drawSeconds > 0.7) ++stalls_;
     if (t.steps > 1) ++caughtUp_;
     if (file_ &&
-        std::fprintf(file_, "%lu %llu %llu %d %llu\n", t.frame, static_cast<unsigned long long>(u),
+        std::fprintf(file_, "%lu %llu %llu %d %llu%s%s\n", t.frame, static_cast<unsigned long long>(u),
                      static_cast<unsigned long long>(d), t.steps,
-                     static_cast<unsigned long long>(micros(t.presentSeconds))) < 0 &&
+                     static_cast<unsigned long long>(micros(t.presentSeconds)), t.work.empty() ? "" : " ",
+                     t.work.c_str()) < 0 &&
         !writeFailed_) {
         writeFailed_ = true;
         ENG_LOGE("stats", "the frame statistics '%s' could not be written (%s); the summary still counts",

@@ -1,10 +1,12 @@
 // Frame statistics for --frame-stats FILE: one line per frame of the loop,
 //
-//   FRAME UPDATE_US DRAW_US STEPS PRESENT_US
+//   FRAME UPDATE_US DRAW_US STEPS PRESENT_US [WORK]
 //
 // (the frame count after it, the time of its updates and of its drawing in
-// microseconds, the steps it ran: always 1 headless, 1 to 4 in a window, and the time
-// the display took it in: with vsync, mostly the wait for the display), and at the
+// microseconds, the steps it ran: always 1 headless, 1 to 4 in a window, the time
+// the display took it in: with vsync, mostly the wait for the display; and, when the
+// frame did any, its one-off work, such as "layout=2.31ms,texture*3=12.40ms": what a
+// late frame spent its time on, see engine/base/FrameNotes.h), and at the
 // end a one-line summary: frames, p50, p99, p99.9 and max of update and draw, the
 // frames whose update and drawing together took longer than a 60 Hz frame (16.7 ms)
 // and than 700 ms (a stall anyone sees), and the frames that had to catch up, running

@@ -18,6 +18,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/settings/Settings.h"
 #include "engine/ui/Widget.h"
 #include "game/actors/BaseSprite.h"
 #include "game/actors/CatSprite.h"
@@ -270,6 +271,20 @@ std::string dumpScene(const eng::Node* root, unsigned long frame) {
         w.Null();
     }
     stats(w, root);
+    // The settings store as the player meets it: saving, only read (this session's
+    // progress is not kept), or holding values a full drive kept from the file.
+    const eng::Settings& store = eng::Settings::getInstance();
+    w.Key("store");
+    w.StartObject();
+    w.Key("open");
+    w.Bool(store.isOpen());
+    w.Key("readOnly");
+    w.Bool(store.isReadOnly());
+    w.Key("unsaved");
+    w.StartArray();
+    for (const std::string& key : store.unsavedKeys()) w.String(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+    w.EndArray();
+    w.EndObject();
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -311,6 +311,7 @@ int runSession(Options o) {
 
     // The store, the sound, the host and the game's launch: the same on every edge.
     auto launch = std::make_unique<GameLaunch>(*platform, &host);
+    if (launch->isRefused()) return 1;   // another copy plays on this data folder (said in one line)
 
     ScriptRunner runner(std::move(events), platform.get());
     if (recorder.isOpen()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
@@ -27,6 +28,7 @@ float lerp(float a, float b, float f) { return a + (b - a) * f; }
 }  // namespace
 
 Armature* Armature::create(const std::string& name) {
+    FrameNotes::Scope note("armature");
     Armature* armature = initAndAutorelease(new Armature());
     if (armature) armature->initWithName(name);
     return armature;

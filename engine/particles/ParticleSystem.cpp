@@ -5,6 +5,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -37,6 +38,7 @@ ParticleSystem* ParticleSystem::create() {
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    FrameNotes::Scope note("particles");
     ParticleSystem* system = create();
     if (system) system->initWithData(EmitterDataCache::getInstance().get(plistFile));
     return system;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Backends.h"
 #include "engine/platform/StepClock.h"
@@ -48,6 +49,11 @@ void Platform::enterForeground() {
     Director::getInstance().startAnimation();
 }
 
+void Platform::setFrameObserver(std::function<void(const FrameTimes&)> fn) {
+    onFrame_ = std::move(fn);
+    FrameNotes::setEnabled(static_cast<bool>(onFrame_));
+}
+
 bool Platform::saveScreenshot(const std::string& path) {
     Director& director = Director::getInstance();
     if (!director.isDrawn()) director.draw();
@@ -71,6 +77,7 @@ double secondsSince(Clock::time_point t) {
 unsigned long Platform::runHeadless(unsigned long maxFrames, const std::function<void(unsigned long)>& beforeFrame) {
     Director& director = Director::getInstance();
     unsigned long frames = 0;
+    FrameNotes::take();   // what the launch did is no frame's
     while (!director.hasEnded() && (maxFrames == 0 || frames < maxFrames)) {
         pollEvents();
         if (director.hasEnded()) break;
@@ -96,7 +103,10 @@ unsigned long Platform::runHeadless(unsigned long maxFrames, const std::function
                 times.updateSeconds = secondsSince(start);
             }
             times.frame = director.getFrameCount();
-            if (onFrame_) onFrame_(times);
+            if (onFrame_) {
+                times.work = FrameNotes::take();
+                onFrame_(times);
+            }
         }
         ++frames;
     }
@@ -110,6 +120,7 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
     unsigned long frames = 0;
     Clock::time_point last{};
     bool haveLast = false;
+    FrameNotes::take();   // what the launch did is no frame's
 
     while (!director.hasEnded() && (maxFrames == 0 || frames < maxFrames)) {
         pollEvents();
@@ -129,6 +140,7 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         }
         const Clock::time_point now = Clock::now();
         const double droppedBefore = steps.getDroppedSeconds();
+        const bool restarted = !haveLast;
         int due = 0;
         if (haveLast) {
             due = steps.advance(Seconds(now - last).count());
@@ -166,8 +178,15 @@ unsigned long Platform::runRealTime(unsigned long maxFrames, const std::function
         const Clock::time_point presentStart = Clock::now();
         present();
         times.presentSeconds = secondsSince(presentStart);
+        // The game's time starts as its first frame is shown: what the first frame
+        // took to reach the screen (a window's first present, a driver that builds its
+        // code) was no frame the player saw late, and the next frame is one step.
+        if (restarted) last = Clock::now();
         times.frame = director.getFrameCount();
-        if (onFrame_) onFrame_(times);
+        if (onFrame_) {
+            times.work = FrameNotes::take();
+            onFrame_(times);
+        }
         // With vsync present() has waited for the display; without it (or when the
         // display doesn't wait, as for a covered window) the next pass finds no step
         // due yet and sleeps until one is.

@@ -38,6 +38,7 @@ struct FrameTimes {
     double updateSeconds = 0;     // those updates together
     double drawSeconds = 0;       // the drawing (0 when the frame was not drawn)
     double presentSeconds = 0;    // handing it to the display: with vsync, the wait for it
+    std::string work = {};        // its one-off work (FrameNotes::take), while an observer watches
 };
 
 class Platform {
@@ -88,7 +89,8 @@ public:
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
     bool isDrawingEveryFrame() const { return drawEveryFrame_; }
     // Called after each frame of runLoop with its times (see FrameTimes); empty: none.
-    void setFrameObserver(std::function<void(const FrameTimes&)> fn) { onFrame_ = std::move(fn); }
+    // While one watches, the calling thread's FrameNotes are on and each frame's go with it.
+    void setFrameObserver(std::function<void(const FrameTimes&)> fn);
     // Seconds of stalls the window loop has dropped so far (see StepClock).
     double getDroppedSeconds() const { return droppedSeconds_; }
 

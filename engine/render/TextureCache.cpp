@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/SpriteFrame.h"
 
 namespace eng {
 
@@ -56,13 +57,19 @@ Texture* TextureCache::addImage(const std::string& assetName) {
     return texture;
 }
 
-void TextureCache::prefetch(const std::vector<std::string>& assetNames) {
+void TextureCache::prefetch(const std::vector<std::string>& assetNames, bool sayMissing) {
     if (!renderer_) return;
     std::vector<std::string> paths;
     for (const std::string& name : assetNames) {
         if (name.empty() || byName_.count(name) || failed_.count(name)) continue;
         std::string path = FileUtils::getInstance().fullPathFor(name);
-        if (!path.empty() && !byPath_.count(path)) {
+        if (path.empty()) {
+            // A layout names frames of the sheets too, which no file holds; a name that is
+            // neither is a picture missing from the assets, said now as addImage would.
+            if (sayMissing && !SpriteFrameCache::getInstance().getSpriteFrameByName(name)) addImage(name);
+            continue;
+        }
+        if (!byPath_.count(path)) {
             paths.push_back(std::move(path));
             prefetched_.push_back(name);
         }

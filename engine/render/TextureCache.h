@@ -27,8 +27,10 @@ public:
     Texture* addImage(const std::string& assetName);
     // Pictures (bare names) that addImage will be asked for soon: the renderer decodes
     // those not cached yet in the background. Names not found are left for addImage to
-    // tell.
-    void prefetch(const std::vector<std::string>& assetNames);
+    // tell, or with `sayMissing` (pictures read ahead for screens that may never show)
+    // told now, once, unless a sheet holds a frame of that name; a picture that can't be
+    // decoded is told by the thread that decodes it.
+    void prefetch(const std::vector<std::string>& assetNames, bool sayMissing = false);
     // Makes the texture of the oldest prefetched picture not asked for yet, once it is
     // decoded (the renderer calls it between frames, so that the frame that first
     // shows a picture finds it made).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/render/Renderer.h"
@@ -99,6 +100,7 @@ void Director::applyPendingScene() {
     RefPtr<Scene> next;
     next.swap(s_->pending);
     if (next == s_->running) return;
+    FrameNotes::Scope note("scene");
     if (s_->running) {
         // The old scene is still the running one while it leaves the stage.
         s_->running->onExit();

@@ -1,22 +1,32 @@
 // Key-value settings store on SQLite (WAL mode).
 //
 // Durability: every set is one committed transaction with synchronous=NORMAL, so a
-// killed process loses nothing and a set never waits for a disk sync. flush() runs a
-// full checkpoint with synchronous=FULL, which makes everything durable through a
-// power loss; the application also flushes when it goes to the background. A long
-// log is copied into the file by a background thread, so a set never syncs the disk
-// (engine/README.md, "Settings store").
-// A store that SQLite finds is not a database or is damaged is moved aside (never
-// deleted) with one log line and a fresh store is written. One that the file system
-// keeps us from (permissions, a link to a missing drive, a folder in a file's place)
-// is left as it is: one line in the player's words, play goes on in memory, and the
-// next open that can reach it uses it. A failing write is logged and play goes on
-// with the value kept in memory.
+// killed process loses nothing and a set never waits for a disk sync. flush() asks the
+// store's own thread to make everything durable through a power loss (the disk syncs
+// happen there, so no frame waits for the disk); waitForFlush() waits for it. The same
+// thread copies a long log into the file (engine/README.md, "Settings store").
+//
+// Each value is kept with a check (a hash of its key, type, value and time): a value
+// that a damaged file changed is never played. A store of an earlier build, without
+// checks, is read as it is and gets them. At open the store gets SQLite's full
+// integrity check, and its log is read as SQLite's recovery will read it: progress
+// that SQLite would leave out without a word is kept as a copy and said.
+//
+// A store that is damaged is moved aside (never deleted) with one log line; a fresh
+// one holds the values that still pass their checks. One that the file system keeps
+// us from (permissions, a link to a missing drive, a folder in a file's place) is left
+// as it is: one line in the player's words, play goes on in memory, and the next open
+// that can reach it uses it. One that can only be read is read with its log, in memory
+// (nothing is made beside it), and one line says this session's progress won't be kept.
+//
+// A failing write (a full drive) is said once, naming the values not saved; they stay
+// in memory and every later change tries them again, all in one transaction. A full
+// drive first gets back the room the store keeps in reserve ("settings.db.reserve").
+// What still can't be written when the store closes is named as lost.
 //
 // setMany stores several values in one transaction: a killed process leaves the file
 // with all of them or with none (coins spent and the prop they bought, never one of
-// the two). Values that a failing write left in memory are written again, all in one
-// transaction, with the next write that reaches the file.
+// the two).
 //
 // Reads come from an in-memory copy loaded at open. A get of a key stored with
 // another type converts: bool <-> int (0/1), int <-> float (rounded), any -> string
@@ -80,7 +90,16 @@ public:
     // transaction. A write that fails keeps them all in memory (logged once), to be
     // written together later.
     void setMany(const Batch& batch);
-    bool flush();                         // durable on disk; false if it could not be (logged)
+    // Asks the store's thread to make everything stored durable on disk, and returns at
+    // once: false if the store is not open, can only be read, or holds values it could
+    // not write (they are tried again first).
+    bool flush();
+    // Blocks until every flush asked for has reached the disk; false if one failed
+    // (logged) or values are still only in memory. For tests and tools: the game never
+    // waits for the disk.
+    bool waitForFlush();
+    bool isReadOnly() const;                    // open, but this session's values are not written
+    std::vector<std::string> unsavedKeys() const;   // values kept in memory only, sorted
 
     // Watches what reaches the file, for checks from outside (a harness that kills the
     // process and compares the file with what it was told): called just before each

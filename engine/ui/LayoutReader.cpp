@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/armature/Armature.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/particles/ParticleSystem.h"
@@ -428,18 +429,33 @@ std::vector<std::string> pictureNames(const Value& top) {
     return names;
 }
 
+// The layout's JSON into `doc`; false, said once (the run asks for its layouts again each
+// time), when it is not JSON.
+bool parse(const std::string& text, const std::string& fileName, rapidjson::Document* doc) {
+    // Iterative parsing: nesting depth cannot exhaust the stack.
+    doc->Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (!doc->HasParseError()) return true;
+    const std::size_t offset = doc->GetErrorOffset();
+    const long line =
+        1 + std::count(text.begin(), text.begin() + static_cast<long>(std::min(offset, text.size())), '\n');
+    char what[512];
+    std::snprintf(what, sizeof what, "%s: not JSON: %s (offset %zu, line %ld)", fileName.c_str(),
+                  rapidjson::GetParseError_En(doc->GetParseError()), offset, line);
+    if (FileUtils::getInstance().firstReport(what)) ENG_LOGW(kTag, "%s", what);
+    return false;
+}
+
 }  // namespace
 
 void LayoutReader::prefetch(const std::string& name) {
-    if (FileUtils::getInstance().fullPathFor(name).empty()) return;
     std::optional<std::string> text = FileUtils::getInstance().readText(name);
-    if (!text) return;
+    if (!text) return;   // FileUtils named the missing file
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
-    if (!doc.HasParseError()) TextureCache::getInstance().prefetch(pictureNames(doc));
+    if (parse(*text, name, &doc)) TextureCache::getInstance().prefetch(pictureNames(doc), true);
 }
 
 Node* LayoutReader::load(const std::string& name) {
+    FrameNotes::Scope note("layout");
     std::optional<std::string> text = FileUtils::getInstance().readText(name);
     if (!text) return nullptr;   // FileUtils named the missing file
     return loadFromText(*text, name);
@@ -447,19 +463,7 @@ Node* LayoutReader::load(const std::string& name) {
 
 Node* LayoutReader::loadFromText(const std::string& text, const std::string& fileName) {
     rapidjson::Document doc;
-    // Iterative parsing: nesting depth cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        const std::size_t offset = doc.GetErrorOffset();
-        const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(
-                                                                     std::min(offset, text.size())), '\n');
-        // Said once: the run asks for its layouts again each time.
-        char what[512];
-        std::snprintf(what, sizeof what, "%s: not JSON: %s (offset %zu, line %ld)", fileName.c_str(),
-                      rapidjson::GetParseError_En(doc.GetParseError()), offset, line);
-        if (FileUtils::getInstance().firstReport(what)) ENG_LOGW(kTag, "%s", what);
-        return nullptr;
-    }
+    if (!parse(text, fileName, &doc)) return nullptr;
     const Value& top = doc;   // read through the const view, as every widget is
     const Value* root = nullptr;
     if (top.IsObject()) {

@@ -24,7 +24,9 @@ public:
     // The same from text in memory; `fileName` names it in log lines.
     static Node* loadFromText(const std::string& text, const std::string& fileName);
     // Starts decoding the pictures the layout file `name` names, in the background, for
-    // a load to come (nothing is built; a missing or broken file is left for load to tell).
+    // a load to come (nothing is built). A missing or broken layout, or a picture it names
+    // that is missing, is told now, once, as its load would tell it: a screen the session
+    // may never show is still a broken install.
     static void prefetch(const std::string& name);
 };
 

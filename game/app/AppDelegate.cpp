@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/Clock.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -48,10 +49,28 @@ void AppDelegate::prefetchFirstScene() {
     eng::LayoutReader::prefetch(LoadScene::kLayoutFile);
 }
 
+namespace {
+
+// One layout a frame, read for its pictures' names: all ten in one frame took 3 ms, and
+// 16 ms on a loaded machine.
+void prefetchLayoutsFrom(std::size_t next) {
+    if (next >= AssetPaths::kLayouts.size()) return;
+    {
+        eng::FrameNotes::Scope note("prefetch");
+        eng::LayoutReader::prefetch(AssetPaths::kLayouts[next]);
+    }
+    eng::Director::getInstance().runOnMainLoop([next] { prefetchLayoutsFrom(next + 1); });
+}
+
+}  // namespace
+
 void AppDelegate::prefetchPictures() {
-    eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles());
-    eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures);
-    for (const char* layout : AssetPaths::kLayouts) eng::LayoutReader::prefetch(layout);
+    {
+        eng::FrameNotes::Scope note("prefetch");
+        eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles(), true);
+        eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures, true);
+    }
+    prefetchLayoutsFrom(0);
 }
 
 // Only the frame loop stops and restarts: the sound, the settings store and the scene

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/settings/SessionLock.h"
+
 class AppDelegate;
 class HostBridge;
 
@@ -28,8 +30,9 @@ class Platform;
 
 class GameLaunch {
 public:
-    // Opens the settings store in the data folder (one that can't be opened: played
-    // in memory, the store says so), opens the sound device when the platform has a
+    // Takes the data folder for this session (another copy of the game holding it: the
+    // launch is refused with one line, see isRefused), opens the settings store in it
+    // (one that can't be opened: played in memory, the store says so), opens the sound device when the platform has a
     // window (none: silent), installs `host` (nullptr: the one installed now stays),
     // hooks the life cycle and launches the application object.
     GameLaunch(eng::Platform& platform, HostBridge* host);
@@ -47,6 +50,9 @@ public:
     void enterForeground();   // the frame loop restarts; the background's time does not count
 
     AppDelegate& app() { return *app_; }
+    // Another copy of the game holds the data folder: nothing was launched, run() runs
+    // no frame, and the edge ends the process (the desktop with status 1).
+    bool isRefused() const { return refused_; }
 
     // The essential assets (AssetPaths::kEssentialAssets) that the asset root set in
     // FileUtils lacks, in one line ("MainLayer.csb (the main menu), fruit.plist (the
@@ -59,4 +65,6 @@ private:
     HostBridge* previousHost_ = nullptr;
     std::unique_ptr<eng::Audio> audio_;
     AppDelegate* app_ = nullptr;
+    eng::SessionLock lock_;   // held for the session's life
+    bool refused_ = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Clock.h"
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
@@ -52,6 +53,7 @@ struct GameLayer::Frame {
 // Creation and the stage
 
 GameLayer* GameLayer::create() {
+    eng::FrameNotes::Scope note("run");   // the frame that builds a run, in frame statistics
     auto* layer = new GameLayer();
     if (!layer->init()) {
         layer->release();

@@ -59,7 +59,8 @@ TEST(FrameStats, WritesALinePerFrameAndSumsUpAtTheEnd) {
     ASSERT_TRUE(stats.open(dir / "stats.txt", &error)) << error;
     stats.add({.frame = 1, .steps = 1, .updateSeconds = 0.000120, .drawSeconds = 0.004});
     stats.add({.frame = 2, .steps = 1, .updateSeconds = 0.000080, .drawSeconds = 0.0166});   // 16.68 ms: late
-    stats.add({.frame = 6, .steps = 4, .updateSeconds = 0.000400, .drawSeconds = 0.0, .presentSeconds = 0.015});
+    stats.add({.frame = 6, .steps = 4, .updateSeconds = 0.000400, .drawSeconds = 0.0, .presentSeconds = 0.015,
+               .work = "layout=0.30ms"});
     stats.add({.frame = 7, .steps = 1, .updateSeconds = 0.75, .drawSeconds = 0.0001});       // a stall
     stats.close();
     EXPECT_EQ(stats.summary(),
@@ -69,7 +70,8 @@ TEST(FrameStats, WritesALinePerFrameAndSumsUpAtTheEnd) {
     std::ifstream in(dir / "stats.txt");
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "# frame update_us draw_us steps present_us\n1 120 4000 1 0\n2 80 16600 1 0\n6 400 0 4 15000\n7 750000 100 1 0\n");
+    EXPECT_EQ(text.str(), "# frame update_us draw_us steps present_us [work]\n1 120 4000 1 0\n2 80 16600 1 0\n"
+                          "6 400 0 4 15000 layout=0.30ms\n7 750000 100 1 0\n");
 
     FrameStats refused;
     EXPECT_FALSE(refused.open(dir.path(), &error)) << "a folder";

@@ -127,14 +127,16 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
         ASSERT_EQ(skipped.rfind("\x89PNG", 0), 0u) << shot;
         EXPECT_TRUE(skipped == readFile(path(std::string(shot) + "-drawn.png"))) << shot << ": other pixels";
     }
-    // One line a frame after the header, each with its draw time; the summary on stdout.
+    // One line a frame after the header, each with its draw time and, when the frame did
+    // any, its one-off work: the menu's scene replaces the loading scene as frame 241
+    // starts. The summary on stdout.
     std::istringstream stats(readFile(path("stats.txt")));
     std::string line;
     int lines = 0;
     unsigned long frame = 0, updateUs = 0, drawUs = 0, presentUs = 0;
     int steps = 0;
     ASSERT_TRUE(std::getline(stats, line));
-    EXPECT_EQ(line, "# frame update_us draw_us steps present_us");
+    EXPECT_EQ(line, "# frame update_us draw_us steps present_us [work]");
     while (std::getline(stats, line)) {
         ++lines;
         ASSERT_EQ(std::sscanf(line.c_str(), "%lu %lu %lu %d %lu", &frame, &updateUs, &drawUs, &steps, &presentUs), 5)
@@ -142,6 +144,8 @@ TEST_F(SessionTest, ScreenshotsOfSkippedDrawsEqualThoseOfARunThatDrewEveryFrame)
         EXPECT_EQ(frame, static_cast<unsigned long>(lines));
         EXPECT_GT(drawUs, 0u) << line;
         EXPECT_EQ(steps, 1);
+        const bool sceneChange = line.find(" scene=") != std::string::npos || line.find(",scene=") != std::string::npos;
+        EXPECT_EQ(sceneChange, frame == 241) << line;
     }
     EXPECT_EQ(lines, 480);
     EXPECT_EQ(out.rfind("frame stats: 480 frames; update p50 ", 0), 0u) << out;

@@ -5,6 +5,11 @@ if(TARGET purrdash AND Python3_FOUND)
   add_test(NAME stress_crash_short
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/crash-test --exe $<TARGET_FILE:purrdash>
                    --kills 8 --damaged 10 --jobs 2)
+  # Every header byte of a store and of its log flipped, and every 13th of their pages (make
+  # store-sweep flips every one).
+  if(TARGET storesweep)
+    add_test(NAME stress_store_sweep_short COMMAND storesweep --stride 13)
+  endif()
   # A layout, the HUD, a picture of an emitter, a level and the main menu (without which
   # the game stops before it starts): each of the sweep's outcomes.
   add_test(NAME stress_asset_sweep_short

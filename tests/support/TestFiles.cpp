@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/files/FileUtils.h"
+#include "engine/settings/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -77,6 +78,16 @@ TempAssetRoot::~TempAssetRoot() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(oldRoot_);
     files.setSearchPaths(oldPaths_);
+}
+
+int inStoreFileAlone(const std::string& storePath, const std::string& key, int def) {
+    TempDir copy("file-alone");
+    std::error_code ec;
+    fs::copy_file(storePath, copy / "settings.db", ec);
+    if (ec) return def;
+    eng::Settings file;
+    file.open(copy / "settings.db");
+    return file.getInt(key, def);
 }
 
 FullDisk::FullDisk() {

@@ -53,6 +53,10 @@ private:
     std::vector<std::string> oldPaths_;
 };
 
+// The settings store's file at `storePath` read without its log, as a power loss would
+// leave it before the log's last sync: the int at `key`, or `def`.
+int inStoreFileAlone(const std::string& storePath, const std::string& key, int def = -1);
+
 // A full disk while it lives: a file size limit of one byte, so no file of the
 // process may grow (a write past it fails instead of raising SIGXFSZ). The limit and
 // the signal's handler come back when it goes.

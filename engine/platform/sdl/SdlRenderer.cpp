@@ -12,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/platform/sdl/PngFile.h"
@@ -156,9 +157,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return done_.count(path) != 0;
     }
-    // The picture decoded ahead (nullptr: it failed; the caller decodes it again to tell
-    // why), after waiting for a worker that has it. False when nobody has started it: it
-    // is taken off the queue and the caller decodes it.
+    // The picture decoded ahead (nullptr: it failed, and the worker has said why), after
+    // waiting for a worker that has it. False when nobody has started it: it is taken off
+    // the queue and the caller decodes it.
     bool take(const std::string& path, SDL_Surface** out) {
         std::unique_lock<std::mutex> lock(mutex_);
         if (!asked_.count(path)) return false;
@@ -189,9 +190,12 @@ private:
             const std::string path = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            std::string ignored;   // told when the picture is asked for and decoded again
-            SDL_Surface* decoded = png::load(path, &ignored);
+            // A picture that can't be decoded is said now, once: it may be decoded ahead
+            // for a screen that is never shown, or in a run that draws no frame (headless).
+            std::string error;
+            SDL_Surface* decoded = png::load(path, &error);
             if (decoded) decoded = renderer_.inLayout(decoded);
+            else ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", path.c_str(), error.c_str());
             lock.lock();
             done_[path] = decoded;
             changed_.notify_all();
@@ -274,6 +278,7 @@ bool SdlRenderer::makeTexture(SDL_Surface* surface, const char* what, SDL_Textur
 }
 
 Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path, const char* what) {
+    FrameNotes::Scope note("texture");
     const int w = surface->w, h = surface->h;
     SDL_Texture* texture = nullptr;
     bool opaque = false;
@@ -287,13 +292,17 @@ Texture* SdlRenderer::textureFrom(SDL_Surface* surface, const std::string& path,
 // Gives a texture made ahead of its picture the picture, waiting for the thread that
 // decodes it.
 void SdlRenderer::resolve(SdlTexture* t) {
+    FrameNotes::Scope note("texture");
     const std::string path = t->getPath();
     pending_.erase(t);
     SDL_Surface* surface = nullptr;
     std::string error;
-    if (!prefetcher_->take(path, &surface) || !surface) surface = png::load(path, &error);
+    const bool ahead = prefetcher_->take(path, &surface);
+    if (!ahead) surface = png::load(path, &error);
     if (!surface) {
-        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s (drawn as nothing)", path.c_str(), error.c_str());
+        if (!ahead)
+            ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s (drawn as nothing)", path.c_str(),
+                     error.c_str());
         return;
     }
     SDL_Texture* texture = nullptr;
@@ -325,9 +334,11 @@ Texture* SdlRenderer::createTexture(const std::string& fullPath) {
         t->autorelease();
         return t;
     }
-    if (!prefetcher_ || !prefetcher_->take(fullPath, &surface) || !surface) surface = png::load(fullPath, &error);
+    const bool ahead = prefetcher_ && prefetcher_->take(fullPath, &surface);
+    if (!ahead) surface = png::load(fullPath, &error);
     if (!surface) {
-        ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
+        // (one decoded ahead that failed has been said by its worker)
+        if (!ahead) ENG_LOGE("Renderer", "picture '%s' could not be decoded: %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
     const std::string what = "picture '" + fullPath + "'";
@@ -337,6 +348,7 @@ Texture* SdlRenderer::createTexture(const std::string& fullPath) {
 Texture* SdlRenderer::createTextTexture(const std::string& text, const std::string& fontPath,
                                         int sizePx, Color4B color, int wrapWidth) {
     if (text.empty()) return nullptr;
+    FrameNotes::Scope note("text");
     if (sizePx <= 0) {
         ENG_LOGW("Renderer", "text '%s': font size %d refused", text.c_str(), sizePx);
         return nullptr;

@@ -4,6 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/base/Log.h"
 #include "engine/platform/sdl/PngFile.h"
@@ -16,8 +22,97 @@ std::unique_ptr<Platform> createWindowPlatform(const PlatformOptions& options, s
     return SdlWindowPlatform::create(options, whyNot);
 }
 
+namespace {
+
+// A GL driver may build its code for a kind of drawing the first time that kind is
+// drawn. Mesa's software GL (llvmpipe, what a window under Xvfb draws with) compiles a
+// program for each texture layout, blending and size class (whether each side is a
+// power of two) that it meets, 15 to 40 ms apiece on a first launch (later launches
+// read most of them from its disk cache), in the frame that first draws it, and for
+// some kinds (an untextured fill) a faster one again at their fifth use. The first
+// frame took 125 ms, the first behind PLAY (the shop's darkening, the run's stars) 30
+// to 90 ms.
+//
+// So before the first frame the window draws every kind the renderer makes six times
+// over, offscreen: untextured, and textured in each layout a picture has as a texture
+// (ARGB8888 with alpha, as texts too; XRGB8888 without) and each size class, each
+// blended normally and additively (the accelerated renderer's two blendings), over the
+// whole of a target just cleared and as a small quad; then a frame texture of the
+// window's size copied onto the cleared window unblended, as present() does; and shows
+// that one black frame (a window's first present is slow too).
+void warmUpDriver(SDL_Renderer* sdl) {
+    constexpr int kUses = 6;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    SDL_Texture* scratch = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8);
+    SDL_Texture* frame = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    std::vector<SDL_Texture*> textures = {nullptr};
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XRGB8888}) {
+        for (const auto& side : {std::pair{2, 2}, std::pair{3, 3}, std::pair{2, 3}, std::pair{3, 2}}) {
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side.first, side.second, 32, format);
+            if (!surface) continue;
+            SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 100, 50, 128));
+            if (SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface)) {
+                SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+                textures.push_back(texture);
+            }
+            SDL_FreeSurface(surface);
+        }
+    }
+    auto quad = [sdl](SDL_Texture* texture, float x0, float y0, float x1, float y1, Uint8 alpha) {
+        const SDL_Color c{255, 255, 255, alpha};
+        const SDL_Vertex v[4] = {{{x0, y0}, c, {0, 0}}, {{x1, y0}, c, {1, 0}}, {{x1, y1}, c, {1, 1}}, {{x0, y1}, c, {0, 1}}};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(sdl, texture, v, 4, indices, 6);
+    };
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    if (scratch) {
+        SDL_SetRenderTarget(sdl, scratch);
+        for (SDL_Texture* texture : textures) {
+            for (SDL_BlendMode blend : {SDL_BLENDMODE_BLEND, SDL_BLENDMODE_ADD}) {
+                if (texture)
+                    SDL_SetTextureBlendMode(texture, blend);
+                else
+                    SDL_SetRenderDrawBlendMode(sdl, blend);
+                for (int i = 0; i < kUses; ++i) {
+                    SDL_RenderClear(sdl);
+                    quad(texture, 0, 0, 8, 8, 255);
+                    quad(texture, 1.5f, 1.5f, 5.5f, 5.5f, 128);
+                }
+                SDL_RenderFlush(sdl);   // before the texture goes
+            }
+        }
+    }
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    if (frame) {
+        SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+        for (int i = 0; i < kUses; ++i) {
+            SDL_RenderClear(sdl);
+            SDL_RenderCopy(sdl, frame, nullptr, nullptr);
+        }
+    }
+    SDL_RenderClear(sdl);   // what shows is black
+    SDL_RenderPresent(sdl);
+    for (SDL_Texture* texture : textures) {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+    if (frame) SDL_DestroyTexture(frame);
+    if (scratch) SDL_DestroyTexture(scratch);
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptions& options,
                                                              std::string* whyNot) {
+#ifdef __GLIBC__
+    // Large blocks on their own mappings, given back as they are freed. glibc raises its
+    // threshold to the size of each large block freed, and every later block up to that
+    // size then comes from a heap that keeps it when it is freed: the pictures decoded on
+    // the renderer's threads and freed here once they are textures, the driver's compile
+    // buffers. A fixed threshold took 15 MB off the window's peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *whyNot = SDL_GetError();
@@ -65,12 +160,16 @@ std::unique_ptr<SdlWindowPlatform> SdlWindowPlatform::create(const PlatformOptio
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(p->sdl_, &info);
     p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    const Uint64 warmStart = SDL_GetPerformanceCounter();
+    if (accelerated) warmUpDriver(p->sdl_);
+    const double warmMs =
+        double(SDL_GetPerformanceCounter() - warmStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
     p->renderer_ = std::make_unique<SdlRenderer>(p->sdl_, true, accelerated);
     int w = 0, h = 0;
     SDL_GetWindowSize(p->window_, &w, &h);
     p->attach(*p->renderer_, Size(float(w), float(h)));
-    ENG_LOGI("Platform", "window %dx%d, renderer '%s'%s", w, h, info.name ? info.name : "?",
-             p->vsync_ ? ", vsync" : "");
+    ENG_LOGI("Platform", "window %dx%d, renderer '%s'%s; drawing warmed up in %.0f ms", w, h,
+             info.name ? info.name : "?", p->vsync_ ? ", vsync" : "", warmMs);
     return p;
 }
 

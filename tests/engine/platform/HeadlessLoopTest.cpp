@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/FrameNotes.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -65,6 +66,33 @@ TEST_F(HeadlessLoopTest, DrawsOnlyWhenAPictureIsAskedForAndThePixelsAreTheSame) 
         EXPECT_EQ(skipped[i].drawSeconds, 0.0) << "frame " << i + 1 << " was drawn";
         EXPECT_GT(every[i].drawSeconds, 0.0) << "frame " << i + 1 << " was not drawn";
     }
+}
+
+// Frame statistics tell what a late frame spent its time on: each frame's one-off work
+// goes with its times, and what came before the loop (the launch) with none.
+TEST_F(HeadlessLoopTest, EachFrameCarriesItsOwnWork) {
+    Director::getInstance().setDesignResolution(540, 960);
+    auto platform = eng::createPlatform({.headless = true});
+    ASSERT_TRUE(platform);
+    eng::Scene* scene = runScene();
+    std::vector<eng::FrameTimes> times;
+    platform->setFrameObserver([&times](const eng::FrameTimes& t) { times.push_back(t); });
+    { eng::FrameNotes::Scope launch("layout"); }
+    scene->schedule(
+        [](float) {
+            if (Director::getInstance().getFrameCount() == 2) eng::FrameNotes::Scope work("texture");
+        },
+        "work");
+    EXPECT_EQ(platform->runLoop(4), 4u);
+    platform->setFrameObserver(nullptr);
+    ASSERT_EQ(times.size(), 4u);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (i == 2)
+            EXPECT_EQ(times[i].work.rfind("texture=", 0), 0u) << times[i].work;
+        else
+            EXPECT_EQ(times[i].work, "") << "frame " << times[i].frame;
+    }
+    EXPECT_FALSE(eng::FrameNotes::isEnabled()) << "no observer, no notes";
 }
 
 }  // namespace

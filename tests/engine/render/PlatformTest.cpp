@@ -225,6 +225,24 @@ TEST_F(WindowTest, RealTimeLoopStepsFixedAndDropsWhatAStallLeaves) {
     EXPECT_GE(platform_->getDroppedSeconds(), 0.3 - 4.0 / 60);
 }
 
+// The game's time starts as its first frame is shown: what that frame took to reach
+// the screen (a window's first present, a driver building its code) is no frame shown
+// late, and is not owed as steps.
+TEST_F(WindowTest, RealTimeLoopStartsItsClockAsTheFirstFrameIsShown) {
+    runScene();
+    std::vector<eng::FrameTimes> drawn;
+    platform_->setFrameObserver([&](const eng::FrameTimes& t) { drawn.push_back(t); });
+    const unsigned long frames = platform_->runLoop(3, [](unsigned long n) {
+        if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    EXPECT_EQ(frames, 3u);
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].steps, 1);
+    // Owed, the 200 ms would be four steps at once and some 130 ms dropped.
+    EXPECT_LT(drawn[1].steps, eng::kMaxStepsPerFrame);
+    EXPECT_LT(platform_->getDroppedSeconds(), 0.1);
+}
+
 // Time spent in the background does not count: the first frame after it is one step.
 TEST_F(WindowTest, RealTimeLoopDoesNotCountTheBackground) {
     runScene();
@@ -270,9 +288,10 @@ TEST_F(PlatformLoopTest, GoingToTheBackgroundMakesTheSettingsStoreDurable) {
     auto platform = eng::createPlatform({.headless = true});
     ASSERT_TRUE(platform);
     store.setInt("coinNum", 42);
-    EXPECT_GT(std::filesystem::file_size(dir / "settings.db-wal"), 0u);   // committed, not yet synced
+    EXPECT_EQ(inStoreFileAlone(dir / "settings.db", "coinNum"), -1);   // committed to the log, not yet synced
     platform->enterBackground();
-    EXPECT_EQ(std::filesystem::file_size(dir / "settings.db-wal"), 0u);   // checkpointed with a full sync
+    ASSERT_TRUE(store.waitForFlush());   // the store's thread syncs it; nothing waits for that here
+    EXPECT_EQ(inStoreFileAlone(dir / "settings.db", "coinNum"), 42);
     platform->enterForeground();
     store.close();
 }

@@ -430,7 +430,8 @@ TEST_F(RenderTest, APictureWithAlphaBlendsTheSameOnEveryFrameAtItsSizeScaledAndB
 }
 
 // Pictures decoded ahead on the renderer's threads draw as those decoded on the spot;
-// a broken file and a missing one are told once, when asked for, as without a prefetch.
+// a broken file and a missing one are told once: the missing one when asked for (or, read
+// ahead for a screen that may never show, at once), the broken one by its decoder.
 TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
     const char* colours[] = {"red", "green", "blue"};
     const Color4B values[] = {kRed, kGreen, kBlue};
@@ -444,8 +445,9 @@ TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
     asked.insert(asked.begin() + 10, {"broken.png", "nowhere.png"});
     eng::TextureCache::getInstance().prefetch(asked);
     eng::TextureCache::getInstance().prefetch(asked);   // asked twice: once is enough
-    EXPECT_EQ(logCount("broken.png"), 0);
     EXPECT_EQ(logCount("nowhere.png"), 0);
+    eng::TextureCache::getInstance().prefetch({"lost.png"}, true);
+    EXPECT_EQ(logCount("lost.png"), 1);
 
     eng::Scene* scene = runScene();
     // asked for out of order: some are done, some being decoded, some not started yet
@@ -463,6 +465,8 @@ TEST_F(RenderTest, PrefetchedPicturesDrawAsOthersAndFaultsAreToldWhenAsked) {
         EXPECT_TRUE(near(pixel(30 + 50 * (i % 10), 100 + 60 * (i / 10)), values[i % 3])) << names[static_cast<std::size_t>(i)];
     EXPECT_EQ(logCount("broken.png"), 1);
     EXPECT_EQ(logCount("nowhere.png"), 1);
+    EXPECT_EQ(Sprite::create("lost.png")->getContentSize().width, 0.0f);
+    EXPECT_EQ(logCount("lost.png"), 1);
 }
 
 // The frame's clear skips the rows that opaque full-width pictures drawn first cover;

@@ -1,9 +1,15 @@
 // The settings store: typed values across a reopen, conversions between types, a
-// writer killed mid-burst, damaged files moved aside, writes that fail, and values
-// set together in one transaction.
+// writer killed mid-burst, damaged files moved aside, writes that fail, values set
+// together in one transaction; values changed on disk, a log SQLite would read only in
+// part, a read-only spell, a full drive, and one game per data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +26,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/settings/SessionLock.h"
 #include "engine/settings/Settings.h"
 #include "tests/support/TestFiles.h"
 
@@ -205,14 +212,22 @@ TEST_F(SettingsTest, AKilledWriterLosesNoAcknowledgedSet) {
     EXPECT_LE(store_.getInt("counter", -1), acked.back() + 1);
 }
 
-TEST_F(SettingsTest, ALongBurstOfSetsKeepsTheLogBoundedAndFlushEmptiesIt) {
+TEST_F(SettingsTest, ALongBurstKeepsTheLogBoundedAndAFlushPutsEverythingInTheFile) {
     ASSERT_TRUE(store_.open(path_));
     // Every set appends a page to the log; past 16000 of them without a pause the
     // log is copied into the file and starts over.
     for (int n = 0; n < 20000; ++n) store_.setInt("coinNum", n);
     EXPECT_LT(fs::file_size(path_ + "-wal"), 16500u * 1024u);
     EXPECT_TRUE(store_.flush());
-    EXPECT_EQ(fs::file_size(path_ + "-wal"), 0u);
+    EXPECT_TRUE(store_.waitForFlush());
+    // The file alone, without its log (what survives if the log is lost), holds the last value.
+    const fs::path copy = dir_ / "copy.db";
+    fs::copy_file(path_, copy);
+    {
+        eng::Settings fileAlone;
+        ASSERT_TRUE(fileAlone.open(copy.string()));
+        EXPECT_EQ(fileAlone.getInt("coinNum"), 19999);
+    }
     store_.setInt("coinNum", 7);
     store_.close();
     ASSERT_TRUE(store_.open(path_));
@@ -289,29 +304,55 @@ void controlBytesInSchema(const std::string& path) {
 
 class DamagedStoreTest : public SettingsTest, public ::testing::WithParamInterface<Damage> {};
 
+// The copies kept beside the store ("settings.db.corrupt-<stamp>"), without their logs.
+std::vector<std::string> keptCopies(const std::vector<std::string>& aside) {
+    std::vector<std::string> out;
+    for (const std::string& name : aside)
+        if (name.size() < 4 || (name.compare(name.size() - 4, 4, "-wal") != 0 && name.compare(name.size() - 4, 4, "-shm") != 0))
+            out.push_back(name);
+    return out;
+}
+
 TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     GetParam().apply(path_);
     std::ofstream(path_ + "-wal", std::ios::binary) << "stale log";
     const std::string damaged = readAll(path_);
+    // The game's clock is a year off (a --clock): the copy is named after the real time.
     std::time_t when = 0;
     ASSERT_TRUE(eng::clock::parse("2026-03-14 09:05:07", &when));
     eng::clock::setFixed(when);
     lines_.clear();
 
+    const std::time_t before = std::time(nullptr);
     ASSERT_TRUE(store_.open(path_));
+    const std::time_t after = std::time(nullptr);
     ASSERT_EQ(lines_.size(), 1u) << joinedLines();
     EXPECT_NE(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
     EXPECT_TRUE(std::none_of(lines_[0].begin(), lines_[0].end(), [](char c) { return c >= 0 && c < ' '; }))
         << "one line: " << lines_[0];
     EXPECT_EQ(lines_[0].find('\xff'), std::string::npos) << "text: " << lines_[0];
     // The store and its log move together (SQLite's index, "-shm", goes along if present).
-    const std::string aside = "settings.db.corrupt-20260314-090507";
-    const std::vector<std::string> firstCopy = asideFiles();
-    EXPECT_EQ(std::count(firstCopy.begin(), firstCopy.end(), aside), 1) << "in " << firstCopy.size();
+    const std::vector<std::string> firstCopy = keptCopies(asideFiles());
+    ASSERT_EQ(firstCopy.size(), 1u);
+    const std::string aside = firstCopy[0];
+    bool named = false;
+    for (std::time_t t = before; t <= after; ++t) {
+        char stamp[32];
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        named |= aside == std::string("settings.db.corrupt-") + stamp;
+    }
+    EXPECT_TRUE(named) << aside << " is not named after the time it was moved";
+    EXPECT_NE(lines_[0].find(aside), std::string::npos) << "the line names the copy: " << lines_[0];
     EXPECT_EQ(readAll(dir_ / aside), damaged) << "the damaged file is kept as it was";
     EXPECT_EQ(readAll(dir_ / (aside + "-wal")), "stale log");
+    // What the fresh store holds passed its checks: exactly as it was stored.
     EXPECT_EQ(store_.getInt("coinNum", 0), 0);
-    EXPECT_FALSE(store_.has("key_1"));
+    for (int n = 0; n < 400; ++n) {
+        const std::string key = "key_" + std::to_string(n);
+        if (store_.has(key)) EXPECT_EQ(store_.getString(key), std::string(40, 'x')) << key;
+    }
 
     store_.setInt("coinNum", 50);
     store_.close();
@@ -319,11 +360,11 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     EXPECT_EQ(store_.getInt("coinNum"), 50);
     EXPECT_EQ(lines_.size(), 1u);
 
-    // Damaged again within the same second: both copies are kept.
+    // Damaged again (within the same second, or not): both copies are kept.
     store_.close();
     GetParam().apply(path_);
     ASSERT_TRUE(store_.open(path_));
-    EXPECT_TRUE(fs::exists(dir_ / (aside + ".2")));
+    EXPECT_EQ(keptCopies(asideFiles()).size(), 2u);
     EXPECT_EQ(readAll(dir_ / aside), damaged);
     EXPECT_EQ(lines_.size(), 2u);
 }
@@ -530,7 +571,10 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
         store_.setMany(eng::Settings::Batch().setInt("coinNum", 800).setInt("daoju_num_1", 2));
         store_.setInt("coinNum", 805);   // still full: no second line
     }
-    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    // One line, naming what was not saved.
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find("\"coinNum\" and \"daoju_num_1\" not saved"), std::string::npos) << lines_[0];
+    EXPECT_EQ(store_.unsavedKeys(), (std::vector<std::string>{"coinNum", "daoju_num_1"}));
     EXPECT_EQ(store_.getInt("coinNum"), 805) << "memory has the new values";
     EXPECT_EQ(store_.getInt("daoju_num_1"), 2);
     EXPECT_EQ(onFile("coinNum"), 1000) << "the file has neither half of the batch";
@@ -549,8 +593,11 @@ TEST_F(SettingsTest, ABatchIsOneTransactionThatAFullDiskDefersWhole) {
     EXPECT_NE(last.find("daoju_num_1=int:2"), std::string::npos) << last;
     EXPECT_EQ(told[3], "stored" + last.substr(5));
     EXPECT_EQ(store_.getString("who"), "cat");
+    EXPECT_TRUE(store_.unsavedKeys().empty());
     EXPECT_TRUE(store_.flush());
-    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_TRUE(store_.waitForFlush());
+    ASSERT_EQ(lines_.size(), 2u) << joinedLines();
+    EXPECT_NE(lines_[1].find("can be written again"), std::string::npos) << lines_[1];
 }
 
 TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
@@ -560,6 +607,359 @@ TEST_F(SettingsTest, SetsBeforeAnyOpenStayInMemoryWithOneLine) {
     EXPECT_FALSE(store_.isOpen());
     EXPECT_FALSE(store_.flush());
     EXPECT_EQ(lines_.size(), 1u);
+}
+
+// A writer killed with its values still in the log (nothing copied into the file):
+// `write` runs in a child that never closes the store.
+template <typename Write>
+void killedWriter(const std::string& path, Write write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        eng::setLogSink([](eng::LogLevel, const std::string&, const std::string&) {});
+        eng::Settings s;
+        if (!s.open(path)) ::_exit(2);
+        write(s);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void flipByte(const std::string& path, std::size_t at, unsigned char mask) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(at));
+    const int c = f.get();
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(static_cast<char>(c ^ mask));
+}
+
+// A player's store: a balance of 1442, a best of 114, the music off.
+void storeAPlayer(const std::string& path) {
+    eng::Settings s;
+    s.open(path);
+    s.setInt("coinNum", 1442);
+    s.setInt("MAX_HIGH", 114);
+    s.setBool("isMusic", false);
+    s.close();
+}
+
+struct ChangedOnDisk {
+    const char* name;
+    const char* find;      // bytes of the file to change ...
+    std::size_t offset;    // ... the byte at this distance from them ...
+    unsigned char mask;    // ... flipped so
+};
+
+class ChangedOnDiskTest : public SettingsTest, public ::testing::WithParamInterface<ChangedOnDisk> {};
+
+// A byte that changes a value (or its key) on disk passes SQLite's checks; the check
+// kept with the value catches it. The other values are kept; the changed one starts
+// again from its default, and the line names it.
+TEST_P(ChangedOnDiskTest, IsNeverPlayedAndTheRestIsKept) {
+    storeAPlayer(path_);
+    std::string bytes = readAll(path_);
+    const std::size_t at = bytes.find(GetParam().find);
+    ASSERT_NE(at, std::string::npos);
+    flipByte(path_, at + GetParam().offset, GetParam().mask);
+    const std::string damaged = readAll(path_);
+
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum", 0), 0) << "the changed balance is not played";
+    EXPECT_EQ(store_.getInt("MAX_HIGH"), 114);
+    EXPECT_FALSE(store_.getBool("isMusic", true));
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find("moved aside"), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find(GetParam().name[0] == 'k' ? "\"9oinNum\"" : "\"coinNum\""), std::string::npos) << lines_[0];
+    const std::vector<std::string> copies = keptCopies(asideFiles());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readAll(dir_ / copies[0]), damaged);
+    store_.close();
+    lines_.clear();
+    ASSERT_TRUE(store_.open(path_));   // the fresh store holds what was kept, checked
+    EXPECT_EQ(store_.getInt("MAX_HIGH"), 114);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChangedOnDiskTest,
+                         ::testing::Values(
+                             // 1442 is the two bytes 05 a2 after "coinNumint": 05 -> 09 makes it 2466.
+                             ChangedOnDisk{"value", "coinNumint", 10, 0x0c},
+                             // "coinNum" -> "9oinNum": the balance seems missing, and the default 0 would be played.
+                             ChangedOnDisk{"key", "coinNumint", 0, 0x5a}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsTest, AStoreOfAnEarlierBuildIsReadAsItIsAndGetsItsChecks) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT "
+                           "NOT NULL, value) WITHOUT ROWID; INSERT INTO settings VALUES('coinNum', 'int', 1442), "
+                           "('isMusic', 'bool', 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 1442);
+    EXPECT_FALSE(store_.getBool("isMusic", true));
+    store_.close();
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+    // Checked from now on: a change on disk is caught.
+    const std::size_t at = readAll(path_).find("coinNumint");
+    ASSERT_NE(at, std::string::npos);
+    flipByte(path_, at + 10, 0x0c);
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum", 0), 0);
+    EXPECT_FALSE(store_.getBool("isMusic", true));
+    EXPECT_EQ(lines_.size(), 1u) << joinedLines();
+}
+
+// The log as a kill leaves it: coins one by one, then a trade big enough to take
+// several pages of the log.
+void killedRun(const std::string& path) {
+    killedWriter(path, [](eng::Settings& s) {
+        for (int coins = 1444; coins <= 1460; coins += 2) s.setInt("coinNum", coins);
+        s.setMany(eng::Settings::Batch()
+                      .setInt("coinNum", 1260)
+                      .setString("a", std::string(900, 'a'))
+                      .setString("b", std::string(900, 'b'))
+                      .setString("c", std::string(900, 'c')));
+    });
+}
+
+struct DamagedLog {
+    const char* name;
+    std::size_t at;       // in the fourth frame (of 24 + 1024 bytes): SQLite would stop there;
+                          // 0: the last balance in the log (the trade's)
+    unsigned char mask;
+    int coins;            // what the store then holds
+    const char* says;
+};
+
+class DamagedLogTest : public SettingsTest, public ::testing::WithParamInterface<DamagedLog> {};
+
+// A log that SQLite would read only in part is kept as a copy first. When every value
+// in it still passes its check, they are all read back; when one fails, what SQLite can
+// read is played and the player is told what was lost, and from when.
+TEST_P(DamagedLogTest, IsCopiedAsideAndThePlayerTold) {
+    storeAPlayer(path_);
+    killedRun(path_);
+    const std::string wal = path_ + "-wal";
+    const std::size_t frame = 24 + 1024;
+    ASSERT_GT(fs::file_size(wal), 32 + 10 * frame);
+    const std::size_t lastBalance = readAll(wal).rfind("coinNumint");
+    ASSERT_NE(lastBalance, std::string::npos);
+    flipByte(wal, GetParam().at ? 32 + 3 * frame + GetParam().at : lastBalance + 10, GetParam().mask);
+    const std::string damagedLog = readAll(wal);
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), GetParam().coins);
+    EXPECT_EQ(store_.getInt("MAX_HIGH"), 114);
+    // The trade comes back whole or not at all.
+    EXPECT_EQ(store_.getString("a"), GetParam().coins == 1260 ? std::string(900, 'a') : "");
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find(GetParam().says), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find("saved after "), std::string::npos) << lines_[0];
+    const std::vector<std::string> copies = keptCopies(asideFiles());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readAll(dir_ / (copies[0] + "-wal")), damagedLog) << "the log is kept as it was found";
+    EXPECT_NE(lines_[0].find(copies[0]), std::string::npos) << lines_[0];
+    // What the store holds now is on file: the next launch says nothing.
+    store_.close();
+    lines_.clear();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), GetParam().coins);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedLogTest,
+    ::testing::Values(
+        // A byte of the frame's checksum: the values themselves are whole, and all come back.
+        DamagedLog{"checksum", 16, 0x01, 1260, "read again value by value"},
+        // A byte of the trade's balance: SQLite reads up to the set before the trade, and
+        // nothing of the trade comes back (its other values pass their checks, but half a
+        // trade is no trade).
+        DamagedLog{"value", 0, 0x01, 1460, "could not be read back: what was saved after "}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SettingsTest, ATransactionAKillCutOffIsNoLoss) {
+    storeAPlayer(path_);
+    killedRun(path_);
+    const std::string wal = path_ + "-wal";
+    // The trade's last frame (its commit) never reached the log: the trade never happened.
+    fs::resize_file(wal, fs::file_size(wal) - (24 + 1024));
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 1460);
+    EXPECT_FALSE(store_.has("a"));
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+// What a read-only spell finds and leaves. Each case: a store whose last values are
+// still in the log (a kill), then a launch in the case's state, then one with the store
+// writable as before.
+struct ReadOnlySpell {
+    const char* name;
+    const char* file;      // made read-only for the spell: "settings.db", "" (the folder), or "settings.db-shm"
+    bool saysNotKept;      // the spell's line says this session's progress won't be kept
+};
+
+class ReadOnlySpellTest : public SettingsTest, public ::testing::WithParamInterface<ReadOnlySpell> {};
+
+TEST_P(ReadOnlySpellTest, ReadsTheLogAndLeavesNothingThatStopsLaterSaves) {
+    const ReadOnlySpell& c = GetParam();
+    storeAPlayer(path_);
+    killedWriter(path_, [](eng::Settings& s) { s.setInt("coinNum", 2480); });
+    const fs::path target = *c.file ? dir_ / c.file : dir_;
+    const fs::perms was = fs::status(target).permissions();
+    {
+        WithoutFileOverride unprivileged;
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec |
+                                    (*c.file ? fs::perms::none : fs::perms::owner_exec));
+        if (c.saysNotKept && ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) == 0 && *c.file) {
+            fs::permissions(target, was);
+            GTEST_SKIP() << "file permissions do not bind this process";
+        }
+        ASSERT_TRUE(store_.open(path_));
+        EXPECT_EQ(store_.getInt("coinNum"), 2480) << "the log is read\n" << joinedLines();
+        EXPECT_EQ(store_.getInt("MAX_HIGH"), 114);
+        store_.setInt("coinNum", 2490);
+        EXPECT_EQ(store_.getInt("coinNum"), 2490);
+        EXPECT_EQ(store_.isReadOnly(), c.saysNotKept);
+        store_.close();
+        if (c.saysNotKept) {
+            ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+            EXPECT_NE(lines_[0].find("this session's progress will not be kept"), std::string::npos) << lines_[0];
+        }
+        if (fs::exists(target)) fs::permissions(target, was);
+    }
+    // Nothing left read-only beside the store.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path side = path_ + suffix;
+        if (fs::exists(side))
+            EXPECT_NE(fs::status(side).permissions() & fs::perms::owner_write, fs::perms::none) << side;
+    }
+    lines_.clear();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), c.saysNotKept ? 2480 : 2490);
+    store_.setInt("coinNum", 2500);
+    store_.close();
+    ASSERT_TRUE(store_.open(path_));
+    EXPECT_EQ(store_.getInt("coinNum"), 2500);
+    EXPECT_TRUE(lines_.empty()) << joinedLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReadOnlySpellTest,
+                         ::testing::Values(ReadOnlySpell{"store_file", "settings.db", true},
+                                           ReadOnlySpell{"folder", "", true},
+                                           // what an earlier build left after a read-only spell
+                                           ReadOnlySpell{"index_left_read_only", "settings.db-shm", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A drive that fills up (a small tmpfs of its own, in a mount namespace of a child):
+// the reserve is given back and the next commits land; once that room is used, one
+// line names what is not saved; with room again every value kept in memory is saved.
+TEST_F(SettingsTest, AFullDriveGivesBackTheReserveThenNamesWhatIsNotSaved) {
+    const fs::path drive = dir_ / "drive";
+    fs::create_directories(drive);
+    const std::string report = (dir_ / "report.txt").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            ::_exit(77);
+        }
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=640k") != 0)
+            ::_exit(77);
+        std::vector<std::string> lines;
+        eng::setLogSink([&](eng::LogLevel, const std::string&, const std::string& msg) { lines.push_back(msg); });
+        const std::string path = (drive / "settings.db").string();
+        eng::Settings s;
+        s.open(path);
+        s.setInt("coinNum", 100);
+        s.flush();
+        s.waitForFlush();   // the reserve is made on the store's thread before the flush is done
+        const bool reserveMade = fs::exists(path + ".reserve");
+        {
+            std::ofstream filler(drive / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), block.size()) && filler.flush()) {
+            }
+        }
+        int coins = 100, lastStored = 100;
+        std::size_t reserveLine = 0, fullLine = 0;
+        for (int n = 0; n < 2000 && !fullLine; ++n) {
+            s.setString("notes_" + std::to_string(n), std::string(600, 'n'));   // fills the log quickly
+            s.setInt("coinNum", ++coins);
+            if (s.unsavedKeys().empty()) lastStored = coins;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (!reserveLine && lines[i].find("reserve") != std::string::npos) reserveLine = i + 1;
+                if (!fullLine && lines[i].find("not saved") != std::string::npos) fullLine = i + 1;
+            }
+        }
+        const bool storedAfterReserve = lastStored > 101;
+        fs::remove(drive / "filler");
+        s.setInt("coinNum", ++coins);
+        const bool savedAgain = s.unsavedKeys().empty();
+        s.close();
+        eng::Settings reader;
+        reader.open(path);
+        {
+            std::ofstream out(report);
+            out << reserveMade << " " << reserveLine << " " << fullLine << " " << storedAfterReserve << " "
+                << savedAgain << " " << (reader.getInt("coinNum") == coins) << "\n";
+            for (const std::string& l : lines) out << l << "\n";
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small drive here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(report);
+    int reserveMade = 0, storedAfterReserve = 0, savedAgain = 0, readBack = 0;
+    std::size_t reserveLine = 0, fullLine = 0;
+    in >> reserveMade >> reserveLine >> fullLine >> storedAfterReserve >> savedAgain >> readBack;
+    const std::string said = readAll(report);
+    EXPECT_TRUE(reserveMade) << said;
+    ASSERT_GT(reserveLine, 0u) << "the reserve was given back, and said\n" << said;
+    EXPECT_TRUE(storedAfterReserve) << "commits landed in the room it gave\n" << said;
+    ASSERT_GT(fullLine, reserveLine) << "then one line names what is not saved\n" << said;
+    EXPECT_TRUE(savedAgain) << said;
+    EXPECT_TRUE(readBack) << "the last balance is in the file\n" << said;
+}
+
+// What a full drive still holds when the game ends is named, value by value.
+TEST_F(SettingsTest, ValuesStillUnsavedAtCloseAreNamedAsLost) {
+    ASSERT_TRUE(store_.open(path_));
+    store_.setInt("coinNum", 1000);
+    ASSERT_TRUE(store_.flush());
+    {
+        FullDisk full;
+        store_.setInt("coinNum", 1538);
+        lines_.clear();
+        store_.close();
+    }
+    ASSERT_EQ(lines_.size(), 1u) << joinedLines();
+    EXPECT_NE(lines_[0].find("\"coinNum\" = 1538 could not be saved and is lost"), std::string::npos) << lines_[0];
+}
+
+TEST(SessionLockTest, OneHolderOfAFolderAtATime) {
+    TempDir dir("session-lock");
+    eng::SessionLock first, second;
+    EXPECT_EQ(first.acquire(dir.path()), eng::SessionLock::Result::Held);
+    EXPECT_EQ(second.acquire(dir.path()), eng::SessionLock::Result::Busy);
+    EXPECT_FALSE(second.isHeld());
+    first.release();
+    EXPECT_EQ(second.acquire(dir.path()), eng::SessionLock::Result::Held);
+    EXPECT_EQ(first.acquire(dir / "missing"), eng::SessionLock::Result::Unavailable);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ TEST_F(GameStateTest, TheResetIsOneFlushedTransactionAndLeavesThePlayersDataAlon
     store().setWriteObserver(nullptr);
     ASSERT_EQ(commits.size(), 1u);
     EXPECT_EQ(commits[0].size(), 5u);
-    EXPECT_EQ(walSize(), 0u);   // the flush copied the log into the file
+    // The flush made it durable: the file holds it even without its log.
+    ASSERT_TRUE(store().waitForFlush());
+    EXPECT_EQ(inStoreFileAlone(storePath(), "login_day"), eng::clock::dayOfYear());
     EXPECT_EQ(store().getInt("coinNum"), 500);
 }
 
@@ -101,7 +104,8 @@ TEST_F(GameStateTest, BestScoreIsFlushedAndSurvivesARestart) {
     DataManager::getInstance()->setCoinNum(1);
     ASSERT_GT(walSize(), 0u);
     game->setMaxHigh(412);
-    EXPECT_EQ(walSize(), 0u);
+    ASSERT_TRUE(store().waitForFlush());
+    EXPECT_EQ(inStoreFileAlone(storePath(), "MAX_HIGH"), 412);
     restart();
     EXPECT_EQ(GameManager::getInstance()->getMaxHigh(), 412);
 }

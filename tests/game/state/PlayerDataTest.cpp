@@ -171,7 +171,8 @@ TEST_F(PlayerDataTest, AFullDiskKeepsTheGamePlayableAndTheNextWriteTheBalanceRig
     EXPECT_EQ(file.getInt("coinNum"), 804);
     EXPECT_EQ(file.getInt("daoju_num_2"), 2);
     EXPECT_EQ(file.getInt("daoju_num_4"), 0);
-    EXPECT_EQ(logLines().size(), 1u);
+    ASSERT_EQ(logLines().size(), 2u);
+    EXPECT_NE(logLines()[1].find("can be written again"), std::string::npos) << logLines()[1];
 }
 
 // A player who trades while the phone kills the game: whenever the kill lands, the

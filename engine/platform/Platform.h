@@ -22,7 +22,7 @@ class Renderer;
 struct PlatformOptions {
     bool headless = false;            // no window: draw into an offscreen surface
     int width = 540, height = 960;    // window (or surface) size in pixels
-    std::string title = "Purrdash";   // window title
+    std::string title = "";           // window title (the application gives its own)
 };
 
 // The most fixed steps the real loop runs for one drawn frame (StepClock): a stall (a

@@ -28,16 +28,16 @@ const char* const kTag = "audio";
 // of its own (FluidSynth, GLib, JACK, libmodplug, ...) that every process would
 // otherwise load and relocate before main, a headless one that never plays a sound
 // too. Its functions are called through this table, typed from its header.
-#define PURR_MIXER_FUNCTIONS(X)                                                                          \
+#define ENG_MIXER_FUNCTIONS(X)                                                                          \
     X(Mix_OpenAudio) X(Mix_Init) X(Mix_AllocateChannels) X(Mix_VolumeMusic) X(Mix_HaltChannel)          \
     X(Mix_HaltMusic) X(Mix_FreeMusic) X(Mix_FreeChunk) X(Mix_CloseAudio) X(Mix_Quit) X(Mix_LoadMUS)    \
     X(Mix_LoadWAV_RW) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_PlayingMusic)        \
     X(Mix_PausedMusic) X(Mix_PlayChannelTimed) X(Mix_SetPanning) X(Mix_Playing) X(Mix_Volume)
 
 struct Mixer {
-#define PURR_MIXER_POINTER(name) decltype(&::name) name = nullptr;
-    PURR_MIXER_FUNCTIONS(PURR_MIXER_POINTER)
-#undef PURR_MIXER_POINTER
+#define ENG_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    ENG_MIXER_FUNCTIONS(ENG_MIXER_POINTER)
+#undef ENG_MIXER_POINTER
     bool loaded = false;
     std::string problem;   // why it could not be loaded
 };
@@ -66,14 +66,14 @@ const Mixer& mixer() {
             return out;
         }
         bool all = true;
-#define PURR_MIXER_LOAD(name)                                                         \
+#define ENG_MIXER_LOAD(name)                                                         \
     out.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));             \
     if (!out.name) {                                                                  \
         all = false;                                                                  \
         if (out.problem.empty()) out.problem = std::string(kMixerLibrary) + " has no " #name; \
     }
-        PURR_MIXER_FUNCTIONS(PURR_MIXER_LOAD)
-#undef PURR_MIXER_LOAD
+        ENG_MIXER_FUNCTIONS(ENG_MIXER_LOAD)
+#undef ENG_MIXER_LOAD
         out.loaded = all;
 #endif
         return out;

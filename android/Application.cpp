@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
 
 // PURR_PHONE: the phone's branch below (on Android, and in the JVM test's second build
@@ -73,7 +74,7 @@ Paths desktopJvmPaths(int argc, char** argv) {
     }
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(assets);
-    files.setDataDir(dataDir.empty() ? eng::FileUtils::defaultDataDir() : dataDir);
+    files.setDataDir(dataDir.empty() ? eng::FileUtils::defaultDataDir(AppInfo::kDataFolder) : dataDir);
     return {true};
 }
 #endif
@@ -105,7 +106,8 @@ int runGame(int argc, char** argv) {
     const Paths paths = desktopJvmPaths(argc, argv);
 #endif
     std::string whyNot;
-    std::unique_ptr<eng::Platform> platform = eng::createPlatform({.headless = paths.headless}, &whyNot);
+    std::unique_ptr<eng::Platform> platform =
+        eng::createPlatform({.headless = paths.headless, .title = AppInfo::kTitle}, &whyNot);
     if (!platform) {
         ENG_LOGE(kTag, "no window to play in (%s); the game does not start", whyNot.c_str());
         return 1;

@@ -21,6 +21,7 @@
 #include "game/actors/CatSprite.h"
 #include "game/actors/MapSprite.h"
 #include "game/actors/SpriteManager.h"
+#include "game/app/AppInfo.h"
 #include "game/app/AssetPaths.h"
 #include "game/app/MainScene.h"
 #include "game/app/SceneManager.h"
@@ -57,6 +58,7 @@ bool setUpGame(benchmark::State& state) {
     static bool once = false;
     if (!once) {
         once = true;
+        files.setDataDir(eng::FileUtils::defaultDataDir(AppInfo::kDataFolder));
         eng::Settings::getInstance().open(files.getDataDir() + "/bench-run.db");
         for (const char* sheet : AssetPaths::kSpriteSheets) eng::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
         DataManager::getInstance()->loadMapData();

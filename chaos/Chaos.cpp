@@ -68,6 +68,8 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/MainScene.h"
 #include "game/app/SceneManager.h"
+#include "game/names/LayerNames.h"
+#include "game/names/SettingsKeys.h"
 #include "game/run/GameLayer.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
@@ -324,7 +326,7 @@ std::string Sequence::topLayer() const {
 
 GameLayer* Sequence::currentRun() const {
     if (!MainScene::g_mainScene) return nullptr;
-    return dynamic_cast<GameLayer*>(MainScene::g_mainScene->getChildByName("GameLayer"));
+    return dynamic_cast<GameLayer*>(MainScene::g_mainScene->getChildByName(LayerName::kGame));
 }
 
 void Sequence::setUpStore(const std::string& dir) {
@@ -334,9 +336,9 @@ void Sequence::setUpStore(const std::string& dir) {
     // A player who has played a long time, or a store another version wrote.
     if (chance(0.3)) {
         static const int kCounts[] = {0, 1, INT_MAX, INT_MAX - 1, INT_MAX - 3000, 1000000, -1, INT_MIN};
-        store.setInt("coinNum", kCounts[below(sizeof kCounts / sizeof kCounts[0])]);
+        store.setInt(SettingsKey::kCoinNum, kCounts[below(sizeof kCounts / sizeof kCounts[0])]);
         for (int id = 1; id <= 4; ++id) {
-            store.setInt("daoju_num_" + std::to_string(id), kCounts[below(sizeof kCounts / sizeof kCounts[0])]);
+            store.setInt(SettingsKey::daojuNum(id), kCounts[below(sizeof kCounts / sizeof kCounts[0])]);
         }
     }
     // Today's counters and the best score at their ends (the clock is already set: the
@@ -344,12 +346,12 @@ void Sequence::setUpStore(const std::string& dir) {
     if (chance(0.3)) {
         static const int kDaily[] = {0, 4, 5, 6, -1, INT_MAX, INT_MIN};
         auto any = [&] { return kDaily[below(sizeof kDaily / sizeof kDaily[0])]; };
-        store.setInt("login_day", eng::clock::dayOfYear());
-        store.setInt("revive_count", any());
-        store.setInt("tian_count", any());
-        store.setInt("online_count", any());
-        store.setInt("MAX_HIGH", chance(0.5) ? INT_MAX : any());
-        store.setInt("keepDay", any());
+        store.setInt(SettingsKey::kLoginDay, eng::clock::dayOfYear());
+        store.setInt(SettingsKey::kReviveCount, any());
+        store.setInt(SettingsKey::kTianCount, any());
+        store.setInt(SettingsKey::kOnlineCount, any());
+        store.setInt(SettingsKey::kMaxHigh, chance(0.5) ? INT_MAX : any());
+        store.setInt(SettingsKey::kKeepDay, any());
     }
 }
 
@@ -529,7 +531,7 @@ void Sequence::playerInput() {
         playerUntil_ = frame_ + 30 + static_cast<unsigned long>(below(600));
     }
     GameLayer* run = currentRun();
-    const bool playing = run && !run->isPaused() && !run->isDead() && topLayer() == "GameLayer";
+    const bool playing = run && !run->isPaused() && !run->isDead() && topLayer() == LayerName::kGame;
     // A revived run dashes with its windmill: taps do nothing then, and nobody clicks.
     const Player now = watched_ ? Player::Idle : player_;
     // The skilled player is the autoplay throughout; the careless one lets it through the
@@ -587,7 +589,7 @@ void Sequence::watchRevive() {
             watched_ = nullptr;
         } else {
             if (!run->isPaused() && run->getDistance() > lastDistance_) ++progress_;
-            stuck_ = run->isPaused() && topLayer() == "GameLayer" ? stuck_ + 1 : 0;
+            stuck_ = run->isPaused() && topLayer() == LayerName::kGame ? stuck_ + 1 : 0;
             lastDistance_ = run->getDistance();
             if (stuck_ > kStuckFrames) {
                 fail("the revived run is paused with nothing over it");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 #include "desktop/DesktopHost.h"
@@ -16,8 +15,9 @@
 #include "game/actors/MapSprite.h"
 #include "game/actors/PropNode.h"
 #include "game/app/MainScene.h"
+#include "game/names/LayerNames.h"
 #include "game/rules/Planner.h"
-#include "game/rules/RunRules.h"
+#include "game/rules/RunStep.h"
 #include "game/run/GameLayer.h"
 
 namespace {
@@ -32,49 +32,64 @@ constexpr eng::Vec2 kOverlayTapAt{270, 150};                // below its box: "t
 
 float frameSeconds() { return static_cast<float>(eng::Director::getInstance().getAnimationInterval()); }
 
-// The scroll of each frame ahead, as the run will make it: the ramp at its exact scores
-// while no prop runs, and the pear's end, which gives back the speed of the factor.
-std::vector<float> forecastScroll(const GameLayer& run, int frames) {
-    const float dt = frameSeconds();
-    float speed = run.getSpeed(), factor = run.getSpeedFactor();
-    int distance = run.getDistance();
+// The scroll of each frame ahead, as the run will make it: the run's frame (its track
+// and its ramp) stepped over a copy of its state, then the slots' countdown.
+class Forecast {
+public:
+    explicit Forecast(const GameLayer& run)
+        : speed_(run.getSpeed()), factor_(run.getSpeedFactor()), distance_(run.getDistance()) {
+        for (const eng::RefPtr<PropNode>& slot : run.getPropSlots()) {
+            if (slot->getPropId() != 0) props_.push_back({slot->getPropId(), slot->getRemainingTime()});
+        }
+    }
+
+    std::vector<float> scroll(int frames, float dt) {
+        std::vector<float> out;
+        out.reserve(static_cast<std::size_t>(frames));
+        for (int t = 0; t < frames; ++t) {
+            rules::stepFrame(*this, dt);
+            out.push_back(d_);
+            countDownProps(dt);
+        }
+        return out;
+    }
+
+    // The run's frame: the planner moves the cat and the chunks itself; only the
+    // scroll and the ramp are forecast here.
+    void moveBackground(float) {}
+    void moveCat(float) {}
+    void moveTrack(float dt) {
+        const rules::TrackStep step = rules::scrollTrack(speed_, dt, distance_, 0, 0);
+        d_ = step.d;
+        distance_ = step.distance;
+    }
+    void updateScore(float) { rules::rampStep(rules::scoreOf(distance_), !props_.empty(), &factor_, &speed_); }
+    void checkCollision(float) {}
+
+private:
+    void countDownProps(float dt) {
+        for (auto it = props_.begin(); it != props_.end();) {
+            if (!rules::propTimeRunsOut(&it->left, dt)) {
+                ++it;
+                continue;
+            }
+            // The pear's and the windmill's end give back the speed of the factor.
+            if (it->id == rules::kPropPear || it->id == rules::kPropWindmill) {
+                speed_ = rules::speedFor(factor_, false, false);
+            }
+            it = props_.erase(it);
+        }
+    }
+
     struct Running {
         int id;
         float left;
     };
-    std::vector<Running> props;
-    for (const eng::RefPtr<PropNode>& slot : run.getPropSlots()) {
-        if (slot->getPropId() != 0) props.push_back({slot->getPropId(), slot->getRemainingTime()});
-    }
-    std::vector<float> scroll;
-    scroll.reserve(static_cast<std::size_t>(frames));
-    for (int t = 0; t < frames; ++t) {
-        const float d = rules::scrollOf(speed, dt);
-        scroll.push_back(d);
-        distance = rules::advanceDistance(distance, d);
-        if (props.empty()) {
-            if (std::optional<float> f = rules::rampFactorAt(rules::scoreOf(distance))) {
-                factor = *f;
-                speed = rules::speedOf(factor);
-            }
-        }
-        // The slots count down after the run's step.
-        for (auto it = props.begin(); it != props.end();) {
-            it->left -= dt;
-            if (it->left > 0) {
-                ++it;
-                continue;
-            }
-            if (it->id == 2 || it->id == 4) speed = rules::speedOf(factor);
-            it = props.erase(it);
-        }
-    }
-    return scroll;
-}
-
-int framesFor(float seconds, float dt) {
-    return seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds / dt - 1e-3));
-}
+    float speed_, factor_;
+    int distance_;
+    float d_ = 0;
+    std::vector<Running> props_;
+};
 
 rules::PlanInput planInput(const GameLayer& run, unsigned long sinceTap, float reaction, int horizon) {
     rules::PlanInput in;
@@ -84,10 +99,10 @@ rules::PlanInput planInput(const GameLayer& run, unsigned long sinceTap, float r
     in.cat.x = cat->getPositionX();
     in.cat.direction = static_cast<std::int8_t>(cat->getDirection() == -1 ? -1 : 1);
     in.cat.jumping = cat->isJumping();
-    in.cat.lockLeft = static_cast<std::uint8_t>(std::min(framesFor(cat->getJumpLockLeft(), dt), 63));
+    in.cat.lock = cat->getJumpLock();
     in.cat.sinceTap = static_cast<std::uint8_t>(std::min<unsigned long>(sinceTap, 127));
     // The blink's last frame may already count: one frame of it is given up.
-    in.harmlessFrames = std::max(0, framesFor(cat->getInvincibleLeft(), dt) - 1);
+    in.harmlessFrames = std::max(0, rules::framesFor(cat->getInvincibleLeft(), dt) - 1);
     const MapSprite* chunks[] = {run.getChunkA(), run.getChunkB()};
     for (int c = 0; c < 2; ++c) {
         in.chunkY.push_back(chunks[c]->getPositionY());
@@ -99,13 +114,13 @@ rules::PlanInput planInput(const GameLayer& run, unsigned long sinceTap, float r
                                                    rules::contactOf(type) == rules::Contact::Coin});
         }
     }
-    in.scroll = forecastScroll(run, horizon);
+    in.scroll = Forecast(run).scroll(horizon, dt);
     return in;
 }
 
 GameLayer* runningGame() {
     MainScene* root = MainScene::g_mainScene;
-    return root ? dynamic_cast<GameLayer*>(root->getChildByName("GameLayer")) : nullptr;
+    return root ? dynamic_cast<GameLayer*>(root->getChildByName(LayerName::kGame)) : nullptr;
 }
 
 }  // namespace
@@ -226,23 +241,23 @@ void Autoplay::pressAroundTheRun(unsigned long frame) {
         const char* buttons[2];
     };
     static const Press kPresses[] = {
-        {"MainLayer", {"btn_start", nullptr}},
-        {"ShopLayer", {"btn_start", "btn_close"}},        // mode 2 hides its start button
-        {"GiftLayer", {"btn_lingqu", nullptr}},
-        {"NoticeLayer", {"Button_know", "Button_ok"}},
-        {"NewRecordLayer", {"Button_ok", nullptr}},
-        {"DeadLayer", {"Button_revive", nullptr}},
-        {"NewRecordLayer2", {"Button_continue", nullptr}},
-        {"TianLayer", {"Button_close", nullptr}},
-        {"TipLayer", {"Button_close", nullptr}},
+        {LayerName::kMain, {"btn_start", nullptr}},
+        {LayerName::kShop, {"btn_start", "btn_close"}},        // mode 2 hides its start button
+        {LayerName::kGift, {"btn_lingqu", nullptr}},
+        {LayerName::kNotice, {"Button_know", "Button_ok"}},
+        {LayerName::kReviveOffer, {"Button_ok", nullptr}},
+        {LayerName::kDead, {"Button_revive", nullptr}},
+        {LayerName::kResult, {"Button_continue", nullptr}},
+        {LayerName::kTian, {"Button_close", nullptr}},
+        {LayerName::kTip, {"Button_close", nullptr}},
     };
     // A cat let die (setDieAfter) takes each way back in turn: every second death is
     // declined (the death dialog counts down to the result, the offer and the revive
     // gift are closed), so that runs end and new ones start.
     static const Press kDeclines[] = {
-        {"DeadLayer", {nullptr, nullptr}},
-        {"NewRecordLayer", {"Button_close", nullptr}},
-        {"GiftLayer", {"btn_close", nullptr}},
+        {LayerName::kDead, {nullptr, nullptr}},
+        {LayerName::kReviveOffer, {"Button_close", nullptr}},
+        {LayerName::kGift, {"btn_close", nullptr}},
     };
     const bool decline = dieAfterSeconds_ > 0 && stats_.deaths % 2 == 0 && run_;
     auto pressFor = [&](const std::string& layer) -> const Press* {

@@ -29,6 +29,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/scene/Director.h"
+#include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
 
 namespace {
@@ -211,7 +212,7 @@ int runSession(Options o) {
                      shown(o.assetsDir, 200).c_str(), missing.c_str());
         return 1;
     }
-    files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir() : o.dataDir);
+    files.setDataDir(o.dataDir.empty() ? eng::FileUtils::defaultDataDir(AppInfo::kDataFolder) : o.dataDir);
 
     std::string noWindow;
     std::unique_ptr<eng::Platform> platform;
@@ -220,7 +221,8 @@ int runSession(Options o) {
         // line first ("XDG_RUNTIME_DIR is invalid or not set") when it finds no session.
         noWindow = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     } else {
-        platform = eng::createPlatform({.headless = o.headless, .renderer = o.renderer}, &noWindow);
+        platform = eng::createPlatform({.headless = o.headless, .title = AppInfo::kTitle, .renderer = o.renderer},
+                                       &noWindow);
     }
     if (!platform) {
         if (o.headless) {

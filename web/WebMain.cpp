@@ -30,6 +30,7 @@
 #include "engine/platform/web/WebLoop.h"
 #include "engine/scene/Director.h"
 #include "engine/settings/Settings.h"
+#include "game/app/AppInfo.h"
 #include "game/app/GameLaunch.h"
 #include "web/WebHost.h"
 
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     files.setDataDir(kData);
 
     std::string whyNot;
-    s.platform = eng::createPlatform({}, &whyNot);
+    s.platform = eng::createPlatform({.title = AppInfo::kTitle}, &whyNot);
     if (!s.platform) {
         std::fprintf(stderr, "purrdash: the canvas could not be drawn on (%s)\n", whyNot.c_str());
         end(1, whyNot);

@@ -14,9 +14,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include <SDL_rwops.h>
-
 #include "engine/base/Log.h"
+#include "engine/platform/FileStream.h"
 
 namespace eng {
 
@@ -48,25 +47,21 @@ bool isFolder(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Why a file that is there can't be opened, in a few words ("permission denied").
-std::string whyNotOpened(const std::string& p) {
+// Why a file that is there can't be opened, in a few words ("permission denied"); the
+// stream's own words when the system opens it and the stream does not.
+std::string whyNotOpened(const std::string& p, const std::string& streamError) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
-        return SDL_GetError();
+        return streamError;
     }
     std::string why = std::strerror(errno);
     if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     return why;
 }
 
-// A packaged asset is there if SDL can open it (an APK has no stat).
-bool opens(const std::string& p) {
-    SDL_RWops* rw = SDL_RWFromFile(p.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
-}
+// A packaged asset is there if the platform's streams can open it (an APK has no stat).
+bool opens(const std::string& p) { return FileStream::canOpen(p); }
 
 }  // namespace
 
@@ -215,22 +210,21 @@ std::optional<Buffer> FileUtils::read(const std::string& name) const {
             }
             return std::nullopt;
     }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
+    FileStream in(path);
+    if (!in.isOpen()) {
         if (firstReport("unreadable " + name)) {
             ENG_LOGW(kTag, "can't read asset \"%s\" (%s): %s", name.c_str(), path.c_str(),
-                     packaged_ ? SDL_GetError() : whyNotOpened(path).c_str());
+                     packaged_ ? in.error().c_str() : whyNotOpened(path, in.error()).c_str());
         }
         return std::nullopt;
     }
     // The size, where the stream knows it, tells a read cut short from the end.
-    const Sint64 size = SDL_RWsize(rw);
+    const std::int64_t size = in.size();
     Buffer out;
     if (size > 0) out.reserve(static_cast<size_t>(size));
     char chunk[16384];
     size_t n;
-    while ((n = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
-    SDL_RWclose(rw);
+    while ((n = in.read(chunk, sizeof chunk)) > 0) out.insert(out.end(), chunk, chunk + n);
     if (size >= 0 && out.size() != static_cast<size_t>(size)) {
         ENG_LOGW(kTag, "read error in \"%s\"", path.c_str());
         return std::nullopt;
@@ -253,7 +247,7 @@ void FileUtils::setDataDir(const std::string& dir) {
 }
 
 const std::string& FileUtils::getDataDir() const {
-    if (dataDir_.empty()) dataDir_ = defaultDataDir();
+    if (dataDir_.empty()) dataDir_ = "data";
     if (dataDirReady_ != dataDir_) {
         // What keeps the folder from being made (a file in the way, a link to a drive
         // not mounted yet, permissions) is told once, in the player's words, by the
@@ -265,10 +259,10 @@ const std::string& FileUtils::getDataDir() const {
     return dataDir_;
 }
 
-std::string FileUtils::defaultDataDir() {
+std::string FileUtils::defaultDataDir(const std::string& app) {
     // The XDG base directory rules: a relative $XDG_DATA_HOME is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return tidy(xdg) + "/purrdash";
+    if (xdg && xdg[0] == '/') return tidy(xdg) + "/" + app;
     std::string home;
     if (const char* h = std::getenv("HOME"); h && h[0]) {
         home = h;
@@ -279,9 +273,9 @@ std::string FileUtils::defaultDataDir() {
         if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
             home = found->pw_dir;
     }
-    if (home.empty()) return "purrdash-data";
+    if (home.empty()) return app + "-data";
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return home + "/.local/share/purrdash";
+    return home + "/.local/share/" + app;
 }
 
 }  // namespace eng

@@ -4,11 +4,11 @@
 // are refused, and a name that resolves outside the asset root through a symbolic
 // link is refused too: nothing outside the asset root is ever opened.
 //
-// Every read goes through SDL's file streams (SDL_RWFromFile), the one way to open a
-// file that works on each edge: on the desktop a file under the asset root, on Android
-// an asset inside the APK (usePackagedAssets), which SDL reads through the
-// AssetManager. Pictures, fonts and sounds are opened by their backends from the
-// path fullPathFor gives, through the same streams.
+// Every read goes through the platform's file streams (engine/platform/FileStream.h),
+// the one way to open a file that works on each edge: on the desktop a file under the
+// asset root, on Android an asset inside the APK (usePackagedAssets), read through the
+// AssetManager. Pictures, fonts and sounds are opened by their backends from the path
+// fullPathFor gives, through the same streams.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,8 @@ public:
 
     void setAssetRoot(const std::string& dir);            // default "."
     const std::string& getAssetRoot() const;              // "" with packaged assets
-    // The assets are the application package's: names are opened through SDL as they
-    // are, relative (on Android the APK's assets folder; on the desktop the working
+    // The assets are the application package's: names are opened through the platform's
+    // streams as they are, relative (on Android the APK's assets folder; on the desktop the working
     // folder). There are no links to follow; unsafe names are still refused.
     // setAssetRoot ends it.
     void usePackagedAssets();
@@ -61,8 +61,12 @@ public:
 
     // Where the player's data lives (settings store); created on demand.
     void setDataDir(const std::string& dir);
-    const std::string& getDataDir() const;    // made if missing (the store opening there tells a failure)
-    static std::string defaultDataDir();      // $XDG_DATA_HOME/purrdash or ~/.local/share/purrdash
+    // Made if missing (the store opening there tells a failure); "data" in the working
+    // folder when none was set.
+    const std::string& getDataDir() const;
+    // The user's data folder of an application: $XDG_DATA_HOME/<app> or
+    // ~/.local/share/<app> (<app>-data in the working folder when there is no home).
+    static std::string defaultDataDir(const std::string& app);
 
 private:
     enum class Lookup { Found, Missing, Refused };

@@ -29,7 +29,7 @@ enum class WindowRenderer { Auto, Accelerated, Software };
 struct PlatformOptions {
     bool headless = false;            // no window: draw into an offscreen surface
     int width = 540, height = 960;    // window (or surface) size in pixels
-    std::string title = "Purrdash";   // window title
+    std::string title = "";           // window title (the application gives its own)
     WindowRenderer renderer = WindowRenderer::Auto;   // a window's; headless draws in software
 };
 

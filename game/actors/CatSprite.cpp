@@ -2,13 +2,11 @@
 
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
-#include "engine/scene/Director.h"
 #include "game/app/UIUtils.h"
 #include "game/rules/CatModel.h"
 #include "game/state/SoundManager.h"
 
 namespace {
-constexpr int kJumpLockTag = 101;
 constexpr int kBlinkTag = 102;
 }  // namespace
 
@@ -22,6 +20,7 @@ CatSprite* CatSprite::createCatSprite() {
 
 void CatSprite::initData() {
     canJump = true;
+    lock = {};
     IsUseToukui = IsUseFengChe = IsWuDi = jumping = false;
 }
 
@@ -60,31 +59,20 @@ void CatSprite::update(float dt) {
             if (IsUseFengChe) jump();
             break;
     }
+    // The frame counts for the jump lock once the cat has moved in it (a leap the
+    // windmill started just now included).
+    lock.count();
+    canJump = lock.isFree();
 }
 
 void CatSprite::jump() {
     if (!canJump) return;
     jumping = true;
     canJump = false;
-    // 0.2 s from the tap: the tap's own frame counts, which the action's first step
-    // does not (rules::jumpLockDelay).
-    const auto frame = static_cast<float>(eng::Director::getInstance().getAnimationInterval());
-    eng::Action* lock = runAction(eng::Sequence::create({
-        eng::DelayTime::create(rules::jumpLockDelay(frame)),
-        eng::CallFunc::create([this] { canJump = true; }),
-    }));
-    lock->setTag(kJumpLockTag);
+    lock.start();
     direction = -direction;
     armature->setScaleX(static_cast<float>(direction));
     if (!IsUseFengChe) armature->play(kAnimFlight, true);
-}
-
-float CatSprite::getJumpLockLeft() const {
-    if (canJump) return 0;
-    const auto* lock = dynamic_cast<const eng::FiniteTimeAction*>(getActionByTag(kJumpLockTag));
-    if (!lock) return 0;
-    const double left = static_cast<double>(lock->getDuration()) - lock->getElapsed();
-    return left > 0 ? static_cast<float>(left) : 0.0f;
 }
 
 float CatSprite::getInvincibleLeft() const {

@@ -1,6 +1,7 @@
 // The player's ninja cat. It clings to one of the two walls at height 300 and, on a
 // tap, leaps to the other one at 800 units per second (0.55 s from wall to wall); a
-// leap may turn back in mid-air once the 0.2 s jump lock is over. It shows the
+// leap may turn back in mid-air once the jump lock is over (rules::JumpLock, counted
+// in the frames the cat moves). It shows the
 // "renzhe" armature (0 running, 1 in flight, 2 dying, 3 windmill), carries the three
 // protections the collision registry reads (helmet, windmill, invincible), wears the
 // helmet's look while it has one, and blinks through 3 s of invincibility after the
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "engine/scene/Node.h"
+#include "game/rules/CatModel.h"
 #include "game/rules/Rect.h"
 
 namespace eng {
@@ -25,7 +27,7 @@ public:
     void initCatSprite();   // the armature (running, mirrored to the left wall), bones, scale 0.9
     void initData();        // can jump; no helmet, windmill, invincibility or flight
 
-    void update(float dt) override;   // the sideways move of one frame (not scheduled)
+    void update(float dt) override;   // the sideways move of one frame (not scheduled); counts the lock
     void jump();                      // a leap to the other wall, unless the lock runs
     rules::Rect getCollsionRect();    // in the run's layer
 
@@ -46,9 +48,9 @@ public:
     int getDirection() const { return direction; }
     bool isJumping() const { return jumping; }
     bool getCanJump() const { return canJump; }
-    // Seconds of the jump lock still to run (0 when a leap may start), and of the
-    // invincibility after the windmill (0 when the cat is not invincible).
-    float getJumpLockLeft() const;
+    // The jump lock (its frames still to run) and the seconds of invincibility after
+    // the windmill still to run (0 when the cat is not invincible).
+    const rules::JumpLock& getJumpLock() const { return lock; }
     float getInvincibleLeft() const;
     eng::Armature* getArmature() const { return armature; }
 
@@ -65,8 +67,9 @@ private:
     bool IsUseToukui = false;
     bool IsUseFengChe = false;
     bool IsWuDi = false;
-    bool canJump = true;
+    bool canJump = true;              // lock.isFree(), as of the last leap or move
     bool jumping = false;
     int direction = -1;               // -1: towards or on the left wall; 1: the right one
     eng::Armature* armature = nullptr;   // child
+    rules::JumpLock lock;
 };

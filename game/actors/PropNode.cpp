@@ -69,8 +69,7 @@ void PropNode::fullTime() {
 }
 
 void PropNode::update(float dt) {
-    remainingTime -= dt;
-    if (remainingTime <= 0) {
+    if (rules::propTimeRunsOut(&remainingTime, dt)) {
         if (loadingBarProp) loadingBarProp->setPercent(0);
         removeProp();
         return;

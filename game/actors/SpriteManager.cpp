@@ -1,12 +1,10 @@
 #include "game/actors/SpriteManager.h"
 
-#include <algorithm>
-
 #include "game/actors/BaseSprite.h"
 #include "game/actors/CatSprite.h"
 #include "game/actors/FruitSprite.h"
 #include "game/actors/ObstacleSprite.h"
-#include "game/rules/RunRules.h"
+#include "game/rules/RunStep.h"
 #include "game/run/GameLayer.h"
 #include "game/state/SoundManager.h"
 
@@ -54,9 +52,8 @@ BaseSprite* SpriteManager::createObstacleSprite(int type) {
 }
 
 void SpriteManager::removeSpritesOf(const eng::Node* chunk) {
-    auto ofChunk = [chunk](const eng::RefPtr<BaseSprite>& s) { return s->getParent() == chunk; };
-    std::erase_if(pendingList, ofChunk);
-    std::erase_if(activeList, ofChunk);
+    rules::dropChunkObjects(pendingList, activeList,
+                            [chunk](const eng::RefPtr<BaseSprite>& s) { return s->getParent() == chunk; });
 }
 
 void SpriteManager::checkCollision(float) {
@@ -64,54 +61,37 @@ void SpriteManager::checkCollision(float) {
     // A contact may end the run and with it the layer: it stays alive for this call.
     const eng::RefPtr<GameLayer> layer(gameLayer);
 
-    // Admission, in list order: the walk stops at the first object still too high,
-    // whatever lies behind it.
-    while (!pendingList.empty()) {
-        if (pendingList.front()->getPosBottomY() > rules::kAdmitBottom) break;
-        activeList.push_back(std::move(pendingList.front()));
-        pendingList.pop_front();
-    }
+    rules::admitPending(pendingList, activeList,
+                        [](const eng::RefPtr<BaseSprite>& s) { return s->getPosBottomY(); });
 
     const rules::Rect catRect = cat->getCollsionRect();   // once for the whole test
 
-    for (std::size_t i = 0; i < activeList.size();) {
-        const eng::RefPtr<BaseSprite> sprite = activeList[i];
-        if (sprite->getPosTopY() <= rules::kDropTop) {   // it has passed the cat
-            activeList.erase(activeList.begin() + static_cast<long>(i));
-            continue;
-        }
-        if (!sprite->getColliosRect().intersects(catRect)) {
-            ++i;
-            continue;
-        }
-        if (gameLayer != layer.get()) return;   // the run was left during this test
-        switch (rules::contactOf(sprite->getSpriteType())) {
-            case rules::Contact::Banana: layer->useFengkuanxiangjiao(); break;
-            case rules::Contact::Pear: layer->useBingtangxueli(); break;
-            case rules::Contact::Windmill: layer->useWudifengche(); break;
-            case rules::Contact::Coin:
-                SoundManager::getInstance()->playEffectMusic(soundFiles[2], false);   // "fruit.wav"
-                layer->addCoin(sprite->getCoinNum());
-                layer->addComboNum();
-                break;
-            case rules::Contact::Harmful: {
-                bool ended = false;
-                harmfulContact(&ended);
-                // The cat died: the object stays where it is and in the list; nothing
-                // after it is looked at in this frame.
-                if (ended) return;
-                break;
+    rules::walkBand(
+        activeList, [](const eng::RefPtr<BaseSprite>& s) { return s->getPosTopY(); },
+        [&](const eng::RefPtr<BaseSprite>& sprite) {
+            if (!sprite->getColliosRect().intersects(catRect)) return rules::BandVisit::Keep;
+            if (gameLayer != layer.get()) return rules::BandVisit::Stop;   // the run was left during this test
+            switch (rules::contactOf(sprite->getSpriteType())) {
+                case rules::Contact::Banana: layer->useFengkuanxiangjiao(); break;
+                case rules::Contact::Pear: layer->useBingtangxueli(); break;
+                case rules::Contact::Windmill: layer->useWudifengche(); break;
+                case rules::Contact::Coin:
+                    SoundManager::getInstance()->playEffectMusic(soundFiles[2], false);   // "fruit.wav"
+                    layer->addCoin(sprite->getCoinNum());
+                    layer->addComboNum();
+                    break;
+                case rules::Contact::Harmful: {
+                    bool ended = false;
+                    harmfulContact(&ended);
+                    // The cat died: the object stays where it is and in the list; nothing
+                    // after it is looked at in this frame.
+                    if (ended) return rules::BandVisit::Stop;
+                    break;
+                }
             }
-        }
-        sprite->destroySprite();
-        // The callbacks above do not touch the lists, but the object is taken out by
-        // identity in case they did.
-        auto it = std::find(activeList.begin(), activeList.end(), sprite);
-        if (it != activeList.end()) {
-            i = static_cast<std::size_t>(it - activeList.begin());
-            activeList.erase(it);
-        }
-    }
+            sprite->destroySprite();
+            return rules::BandVisit::Remove;
+        });
 }
 
 void SpriteManager::harmfulContact(bool* ended) {

@@ -4,8 +4,9 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Panel.h"
 #include "game/app/UIUtils.h"
+#include "game/names/LayerNames.h"
 
-BaseLayer* BaseLayer::createLayer() { return makeNamed(new BaseLayer(), "BaseLayer"); }
+BaseLayer* BaseLayer::createLayer() { return makeNamed(new BaseLayer(), LayerName::kBase); }
 
 eng::Scene* BaseLayer::createScene() { return UIUtils::createScene(eng::Layer::create()); }
 

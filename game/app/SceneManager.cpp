@@ -4,11 +4,12 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
-#include "engine/settings/Settings.h"
 #include "game/app/BaseLayer.h"
 #include "game/app/MainScene.h"
 #include "game/menus/GiftLayer.h"
 #include "game/menus/NoticeLayer.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/run/GameLayer.h"
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
@@ -54,7 +55,7 @@ void SceneManager::addLayer(BaseLayer* layer) {
     eng::RefPtr<BaseLayer> keep(layer);   // it may be on the scene already: survive the clearing
     scene->removeAllLayer();
     scene->addLayer(layer);
-    if (layer->getName() == "MainLayer") showMainMenuDialog();
+    if (layer->getName() == LayerName::kMain) showMainMenuDialog();
 }
 
 void SceneManager::addDialog(BaseLayer* layer) {
@@ -71,15 +72,15 @@ void SceneManager::removeLayerByName(const std::string& name) {
 }
 
 void SceneManager::refushGameLayer() {
-    if (auto* game = layerNamed<BaseLayer>("GameLayer")) game->refush();
+    if (auto* game = layerNamed<BaseLayer>(LayerName::kGame)) game->refush();
 }
 
 void SceneManager::refushShopLayer() {
-    if (auto* shop = layerNamed<BaseLayer>("ShopLayer")) shop->refush();
+    if (auto* shop = layerNamed<BaseLayer>(LayerName::kShop)) shop->refush();
 }
 
 void SceneManager::gameOver() {
-    if (auto* game = layerNamed<GameLayer>("GameLayer")) {
+    if (auto* game = layerNamed<GameLayer>(LayerName::kGame)) {
         // Ending the run replaces it with the main menu: the layer must outlive its call.
         eng::RefPtr<GameLayer> keep(game);
         game->gameOver(false);
@@ -87,7 +88,7 @@ void SceneManager::gameOver() {
 }
 
 void SceneManager::recoveryGame() {
-    if (auto* game = layerNamed<GameLayer>("GameLayer")) {
+    if (auto* game = layerNamed<GameLayer>(LayerName::kGame)) {
         eng::RefPtr<GameLayer> keep(game);
         game->gamePause(false);
         game->refush();
@@ -95,7 +96,7 @@ void SceneManager::recoveryGame() {
 }
 
 void SceneManager::closeGiftLayer(bool navigate) {
-    if (auto* gift = layerNamed<GiftLayer>("GiftLayer")) gift->closeLayer(navigate);
+    if (auto* gift = layerNamed<GiftLayer>(LayerName::kGift)) gift->closeLayer(navigate);
 }
 
 void SceneManager::showMainMenuDialog() {
@@ -104,12 +105,8 @@ void SceneManager::showMainMenuDialog() {
     GameManager* game = GameManager::getInstance();
     if (game->hostSwitch == 0) {
         // Once per calendar day: the daily reset clears "is_show_song" on a new day.
-        eng::Settings& settings = eng::Settings::getInstance();
-        if (settings.getBool("is_show_song", false)) return;
-        settings.setBool("is_show_song", true);
-        settings.flush();
-        addDialog(NoticeLayer::create());
+        if (game->takeDailyNotice()) addDialog(NoticeLayer::create());
     } else if (game->selfSwitch == 0) {
-        addDialog(GiftLayer::createLayer(6));
+        addDialog(GiftLayer::createLayer(Gift::kMenu));
     }
 }

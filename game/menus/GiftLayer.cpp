@@ -13,6 +13,8 @@
 #include "game/app/MainScene.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/run/NewRecordLayer2.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
@@ -20,8 +22,6 @@
 #include "game/state/SoundManager.h"
 
 namespace {
-
-constexpr int kReviveGift = 5;
 
 constexpr const char* kLayout = "GiftLayer.csb";
 
@@ -32,7 +32,7 @@ eng::ImageView* imageIn(eng::Node* root, const char* name) {
 }  // namespace
 
 GiftLayer* GiftLayer::createLayer(int type) {
-    GiftLayer* layer = makeNamed(new GiftLayer(), "GiftLayer");
+    GiftLayer* layer = makeNamed(new GiftLayer(), LayerName::kGift);
     layer->initGiftStatus(type);
     return layer;
 }
@@ -90,15 +90,15 @@ void GiftLayer::initUI() {
 void GiftLayer::initGiftStatus(int type) {
     giftType = type;
     GameManager* game = GameManager::getInstance();
-    if (game->hostSwitch == 1 && (game->selfSwitch == 0 || type == kReviveGift)) game->showInstl();
+    if (game->hostSwitch == 1 && (game->selfSwitch == 0 || type == Gift::kRevive)) game->showInstl();
 
     char name[48];
     std::snprintf(name, sizeof name, "img_gift_title_%d.png", type);
     if (titleImage) titleImage->loadTexture(name);
     std::snprintf(name, sizeof name, "img_gift_content_%d.png", type);
     if (contentImage) contentImage->loadTexture(name);
-    if (type == kReviveGift && tipImage) tipImage->loadTexture("img/tip_2.png");
-    if (type == kReviveGift && game->selfSwitch == 1) {
+    if (type == Gift::kRevive && tipImage) tipImage->loadTexture("img/tip_2.png");
+    if (type == Gift::kRevive && game->selfSwitch == 1) {
         if (auto* play = UIUtils::seekWidget<eng::Button>(giftPanel, "Button_play", kLayout, "Button")) {
             play->setVisible(true);
             play->setTouchEnabled(true);
@@ -148,11 +148,11 @@ void GiftLayer::afterClose(int type, bool navigate) {
     // captured values and the singletons are used after it.
     eng::RefPtr<GiftLayer> keep(this);
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("GiftLayer");
+    scenes->removeLayerByName(LayerName::kGift);
     scenes->closeOneTipsGiftLayer();
     if (!navigate) return;
     GameManager* game = GameManager::getInstance();
-    if (type == kReviveGift) {
+    if (type == Gift::kRevive) {
         if (game->selfSwitch != 1) {
             scenes->gameOver();
         } else {
@@ -162,5 +162,5 @@ void GiftLayer::afterClose(int type, bool navigate) {
     }
     // Over the shop the run stays paused; the shop resumes it when it closes.
     MainScene* scene = MainScene::g_mainScene;
-    if (!scene || !scene->getChildByName("ShopLayer")) scenes->recoveryGame();
+    if (!scene || !scene->getChildByName(LayerName::kShop)) scenes->recoveryGame();
 }

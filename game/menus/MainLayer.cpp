@@ -10,6 +10,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/LayerNames.h"
 #include "game/run/GameLayer.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
@@ -20,7 +21,7 @@ namespace {
 const char* musicPicture(bool on) { return on ? "xon.png" : "xoff.png"; }
 }  // namespace
 
-MainLayer* MainLayer::createLayer() { return makeNamed(new MainLayer(), "MainLayer"); }
+MainLayer* MainLayer::createLayer() { return makeNamed(new MainLayer(), LayerName::kMain); }
 
 bool MainLayer::init() {
     if (!BaseLayer::init()) return false;

@@ -6,12 +6,12 @@
 #include "engine/ui/Text.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 
 namespace {
-
-constexpr int kNoticeGift = 6;
 
 constexpr const char* kLayout = "NoticeLayer.csb";
 
@@ -54,13 +54,13 @@ bool NoticeLayer::init() {
     if (knowButton) knowButton->addTouchEventListener(onRelease([this] { showGiftOffer(); }));
     if (okButton) {
         okButton->addTouchEventListener(onRelease([] {
-            DataManager::getInstance()->grantGift(kNoticeGift);
-            SceneManager::getInstance()->removeLayerByName("NoticeLayer");
+            DataManager::getInstance()->grantGift(Gift::kMenu);
+            SceneManager::getInstance()->removeLayerByName(LayerName::kNotice);
         }));
     }
     if (closeButton) {
         closeButton->addTouchEventListener(onRelease([] {
-            SceneManager::getInstance()->removeLayerByName("NoticeLayer");
+            SceneManager::getInstance()->removeLayerByName(LayerName::kNotice);
             GameManager::getInstance()->showInstl();
         }));
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/app/BaseLayer.h"
+#include "game/names/LayerNames.h"
 
 namespace eng {
 class Button;
@@ -21,7 +22,7 @@ public:
     bool init() override;           // "NoticeLayer.csb" and the three button handlers
 
 protected:
-    NoticeLayer() { setName("NoticeLayer"); }
+    NoticeLayer() { setName(LayerName::kNotice); }
 
 private:
     void showGiftOffer();

@@ -12,6 +12,8 @@
 #include "game/app/UIUtils.h"
 #include "game/menus/MainLayer.h"
 #include "game/menus/TipLayer.h"
+#include "game/names/LayerNames.h"
+#include "game/names/Notifications.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr const char* kLayout = "ShopLayer.csb";
 constexpr int kPropCost = 200;
-constexpr int kAd1Tip = 1;
 constexpr int kPreRunMode = 1;
 constexpr int kInRunMode = 2;
 
@@ -43,7 +44,7 @@ void setShown(eng::Node* node, bool shown) {
 }  // namespace
 
 ShopLayer* ShopLayer::createLayer(int mode) {
-    ShopLayer* layer = makeNamed(new ShopLayer(), "ShopLayer");
+    ShopLayer* layer = makeNamed(new ShopLayer(), LayerName::kShop);
     layer->shopMode = mode;
     layer->initLayer(mode);
     return layer;
@@ -111,10 +112,10 @@ void ShopLayer::refush() {
 void ShopLayer::onEnter() {
     BaseLayer::onEnter();
     eng::NotificationCenter& center = eng::NotificationCenter::getInstance();
-    center.addObserver(this, "VIDEO_DONE", [this](eng::Ref* sender) { videoDone(sender); });
+    center.addObserver(this, Notification::kVideoDone, [this](eng::Ref* sender) { videoDone(sender); });
     // The coins of ad panel 1 (the lottery) come through the host's reward callback
     // just before it reports the panel closed: the label is read again then too.
-    center.addObserver(this, "DELAY_CLOSE", [this](eng::Ref*) { refush(); });
+    center.addObserver(this, Notification::kDelayClose, [this](eng::Ref*) { refush(); });
     // A shop with nothing to show has no button to leave by: it steps aside at once, as
     // after its start (or close) button, and the run goes on.
     if (unusable) {
@@ -156,7 +157,7 @@ void ShopLayer::dealButtonClick(eng::Node* sender) {
         setShown(propPanel, false);
         setShown(packPanel, true);
     } else if (name == "Button_lottery") {
-        SceneManager::getInstance()->addDialog(TipLayer::createLayer(kAd1Tip, 0));
+        SceneManager::getInstance()->addDialog(TipLayer::createLayer(TipLayer::kAd1, 0));
     } else if (int id = numberIn(name, "btn_prop_%d")) {
         buyProp(id);
     }

@@ -4,12 +4,13 @@
 #include "engine/ui/Button.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/state/DataManager.h"
 
 namespace {
 
 constexpr const char* kLayout = "TianLayer.csb";
-constexpr int kTianGift = 3;
 
 }  // namespace
 
@@ -34,8 +35,8 @@ void TianLayer::close(bool claim) {
     if (answered) return;
     answered = true;
     // The grant refreshes the run's HUD; the resume below refreshes it again.
-    if (claim) DataManager::getInstance()->grantGift(kTianGift);
+    if (claim) DataManager::getInstance()->grantGift(Gift::kTian);
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("TianLayer");   // may take this dialog away
+    scenes->removeLayerByName(LayerName::kTian);   // may take this dialog away
     scenes->recoveryGame();
 }

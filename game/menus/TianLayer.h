@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/app/BaseLayer.h"
+#include "game/names/LayerNames.h"
 
 namespace eng {
 class Button;
@@ -18,7 +19,7 @@ public:
     bool init() override;         // "TianLayer.csb" and the two button handlers
 
 protected:
-    TianLayer() { setName("TianLayer"); }
+    TianLayer() { setName(LayerName::kTian); }
 
 private:
     void close(bool claim);

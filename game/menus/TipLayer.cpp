@@ -7,6 +7,8 @@
 #include "engine/ui/ImageView.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/LayerNames.h"
+#include "game/names/Notifications.h"
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
 #include "game/state/Strings.h"
@@ -16,8 +18,6 @@ namespace {
 constexpr const char* kLayout = "TipLayer.csb";
 constexpr const char* kDelayClose = "DelayClose";
 
-enum Kind { kAd1 = 1, kReward = 2, kAd2 = 3 };
-
 void show(eng::ImageView* image) {
     if (image) image->setVisible(true);
 }
@@ -25,7 +25,7 @@ void show(eng::ImageView* image) {
 }  // namespace
 
 TipLayer* TipLayer::createLayer(int kind, int value) {
-    TipLayer* layer = makeNamed(new TipLayer(), "TipLayer");
+    TipLayer* layer = makeNamed(new TipLayer(), LayerName::kTip);
     layer->tipKind = kind;
     layer->initLayer(kind, value);
     return layer;
@@ -68,7 +68,7 @@ void TipLayer::initLayer(int kind, int value) {
 
 void TipLayer::onEnter() {
     BaseLayer::onEnter();
-    eng::NotificationCenter::getInstance().addObserver(this, "DELAY_CLOSE", [this](eng::Ref* sender) {
+    eng::NotificationCenter::getInstance().addObserver(this, Notification::kDelayClose, [this](eng::Ref* sender) {
         callClose(sender);
     });
 }
@@ -82,7 +82,7 @@ void TipLayer::onOk() {
     if (tipKind == kAd1 || tipKind == kAd2) {
         GameManager::getInstance()->showInstl();   // the dialog stays
     } else {
-        SceneManager::getInstance()->removeLayerByName("TipLayer");
+        SceneManager::getInstance()->removeLayerByName(LayerName::kTip);
     }
 }
 
@@ -91,7 +91,7 @@ void TipLayer::onClose() {
         // The player declined the revive: the run ends and the main menu replaces it.
         SceneManager::getInstance()->gameOver();
     } else {
-        SceneManager::getInstance()->removeLayerByName("TipLayer");
+        SceneManager::getInstance()->removeLayerByName(LayerName::kTip);
     }
 }
 
@@ -112,7 +112,7 @@ void TipLayer::DelayClose(float) {
     // The removal below may take this dialog away: only the singletons after it.
     eng::RefPtr<TipLayer> keep(this);
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("TipLayer");
+    scenes->removeLayerByName(LayerName::kTip);
     GameManager* game = GameManager::getInstance();
     if (game->closeAd1Flag == 1) scenes->addDialog(TipLayer::createLayer(kReward, game->rewardNum));
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "game/app/BaseLayer.h"
+#include "game/names/LayerNames.h"
 
 namespace eng {
 class AtlasLabel;
@@ -26,6 +27,9 @@ class ImageView;
 
 class TipLayer : public BaseLayer {
 public:
+    // The three kinds (their numbers are what the shop, the death dialog and the result dialog pass).
+    static constexpr int kAd1 = 1, kReward = 2, kAd2 = 3;
+
     static TipLayer* createLayer(int kind, int value);   // autoreleased, named "TipLayer"
 
     bool init() override;            // "TipLayer.csb" and the two button handlers
@@ -39,7 +43,7 @@ public:
     int getTipKind() const { return tipKind; }
 
 protected:
-    TipLayer() { setName("TipLayer"); }
+    TipLayer() { setName(LayerName::kTip); }
 
 private:
     void onOk();

@@ -3,21 +3,21 @@
 //
 // The cat clings to the left wall (x 50) or the right wall (x 490) at height 300. A
 // tap sends it towards the other wall at 800 units per second (a leap from wall to
-// wall takes 0.55 s); a tap in flight turns it back once the 0.2 s jump lock has run
-// out. Its collision rectangle is 120 high from 20 below its centre: 110 wide into the
+// wall takes 0.55 s); a tap in flight turns it back once the jump lock has run out.
+// Its collision rectangle is 120 high from 20 below its centre: 110 wide into the
 // track on a wall, the 80-wide leading part in flight.
 #pragma once
 
 #include <cstdint>
 
 #include "game/rules/Rect.h"
+#include "game/rules/RunRules.h"
 
 namespace rules {
 
 constexpr float kLeftWallX = 50, kRightWallX = 490;
 constexpr float kCatX = 50, kCatY = 300;      // where a run puts it: on the left wall
 constexpr float kCatSpeed = 800;              // sideways, units per second
-constexpr float kJumpLockSeconds = 0.2f;      // after a leap starts, no other may start
 constexpr float kCatScale = 0.9f;
 constexpr float kInvincibleSeconds = 3.0f;    // the blink after the windmill
 constexpr int kInvincibleBlinks = 8;
@@ -55,26 +55,30 @@ inline CatMove moveCat(float* x, int direction, float dt) {
     return CatMove::AtWall;
 }
 
-// The jump lock's wait, as the cat's DelayTime runs it. A tap comes in the input phase
-// of its frame, and the lock's first step, in that frame's action phase, counts none
-// of the frame (an action counts from the end of the frame it was started in): so it
-// waits one frame less than 0.2 s, and the next leap may start 0.2 s after the tap,
-// 12 frames later at 60 frames a second.
-inline float jumpLockDelay(float frameSeconds) {
-    return frameSeconds > 0 && frameSeconds < kJumpLockSeconds ? kJumpLockSeconds - frameSeconds
-                                                               : kJumpLockSeconds;
-}
+// The jump lock, in frames of the run: no leap may start in the frame a leap started in
+// nor in the 11 after it; the next may start 12 frames (0.2 s at 60 frames a second)
+// after it. A frame counts once the cat has moved in it, so the lock holds while the run
+// is paused. This is the one place the lock's length is written: the game's cat
+// (CatSprite) and the simulated one (CatState) both keep a JumpLock.
+constexpr int kJumpLockFrames = 12;
+
+struct JumpLock {
+    std::uint8_t left = 0;   // frames still locked, this one included; 0: free
+
+    bool isFree() const { return left == 0; }
+    void start() { left = kJumpLockFrames; }   // a leap starts
+    void count() {                             // the cat's move of a frame is done
+        if (left > 0) --left;
+    }
+};
 
 // --- the cat as a simulation sees it ---
 //
-// A frame runs in the engine's order: the tap (input), the cat's move (the run's
-// per-frame step), then the actions, where the jump lock counts down. The lock is a
-// Sequence(DelayTime(jumpLockDelay(dt)), CallFunc) on the cat, which ends in frame
-// k + 11 after a tap in frame k (at 1/60 s), so the next tap can land in k + 12.
+// A frame runs in the game's order: the tap (input), then the cat's move (the run's
+// per-frame step), after which the frame counts for the jump lock.
 
 struct CatRules {
     float dt = 1.0f / 60;
-    int lockFrames = 0;  // frames from a tap until the lock's end has been counted
     int tapGap = 0;      // frames a player needs between two taps (0: no limit; at most 127)
     // Rules for frames of dt and a reaction time between taps, in seconds.
     static CatRules make(float dt, float reactionSeconds);
@@ -84,26 +88,25 @@ struct CatState {
     float x = kLeftWallX;
     std::int8_t direction = -1;    // -1 towards or on the left wall, 1 the right one
     bool jumping = false;          // in flight between the walls
-    std::uint8_t lockLeft = 0;     // action phases until a jump may start again
+    JumpLock lock;
     std::uint8_t sinceTap = 0;     // frames since the last tap, up to the tap gap
 
     static CatState start(const CatRules& rules);  // on the left wall, free to tap
 
     // The lock is over and the player has had time.
-    bool mayTap(const CatRules& rules) const { return lockLeft == 0 && sinceTap >= rules.tapGap; }
+    bool mayTap(const CatRules& rules) const { return lock.isFree() && sinceTap >= rules.tapGap; }
     // One frame, with or without a tap.
     CatState next(bool tap, const CatRules& rules) const {
         CatState s = *this;
-        if (tap && lockLeft == 0) {  // a leap: nothing while the lock runs
+        if (tap && s.lock.isFree()) {  // a leap: nothing while the lock runs
             s.jumping = true;
-            s.lockLeft = static_cast<std::uint8_t>(rules.lockFrames);
+            s.lock.start();
             s.direction = static_cast<std::int8_t>(-s.direction);
             s.sinceTap = 0;
         }
         if (moveCat(&s.x, s.direction, rules.dt) == CatMove::Landed) s.jumping = false;
-        // Actions: the lock counts down; the player's clock runs.
-        if (s.lockLeft > 0) --s.lockLeft;
-        if (s.sinceTap < rules.tapGap) ++s.sinceTap;
+        s.lock.count();
+        if (s.sinceTap < rules.tapGap) ++s.sinceTap;   // the player's clock runs
         return s;
     }
     Rect rect() const { return catRectOf(x, kCatY, direction, jumping); }

@@ -18,9 +18,12 @@ std::vector<FrameObjects> forecast(const PlanInput& in) {
     const int frames = static_cast<int>(in.scroll.size());
     std::vector<FrameObjects> out(static_cast<std::size_t>(frames) + 1);
     std::vector<float> y = in.chunkY;
-    const float low = kCatY - 20 - kEnoughClearance, high = kCatY + 100 + kEnoughClearance;
+    // The cat's rows (its rectangle spans the same height on either wall and in flight),
+    // with the room that counts as enough above and below.
+    const Rect rows = catRectOf(kLeftWallX, kCatY, -1, false);
+    const float low = rows.y - kEnoughClearance, high = rows.maxY() + kEnoughClearance;
     for (int t = 1; t <= frames; ++t) {
-        for (float& cy : y) cy -= in.scroll[static_cast<std::size_t>(t - 1)];
+        for (float& cy : y) cy = scrolledY(cy, in.scroll[static_cast<std::size_t>(t - 1)]);
         FrameObjects& f = out[static_cast<std::size_t>(t)];
         for (const PlanObject& o : in.objects) {
             const Rect r{o.local.x, o.local.y + y[static_cast<std::size_t>(o.chunk)], o.local.width, o.local.height};
@@ -54,7 +57,7 @@ bool touchesAny(const Rect& cat, const std::vector<Rect>& rects) {
 std::uint64_t keyOf(const CatState& s) {
     return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(s.x)) << 32 |
            static_cast<std::uint64_t>(s.direction == 1) << 16 | static_cast<std::uint64_t>(s.jumping) << 15 |
-           static_cast<std::uint64_t>(s.lockLeft & 0x7F) << 8 | s.sinceTap;
+           static_cast<std::uint64_t>(s.lock.left & 0x7F) << 8 | s.sinceTap;
 }
 
 struct Node {

@@ -7,6 +7,8 @@
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
 #include "game/menus/TipLayer.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/run/NewRecordLayer2.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
@@ -15,8 +17,6 @@
 namespace {
 
 constexpr const char* kLayout = "DeadLayer.csb";
-constexpr int kInstantReviveGift = 9;
-constexpr int kAd2Tip = 3;
 constexpr float kStepPercent = 0.56f;          // per frame: 179 frames from 100 to 0
 constexpr float kDigitTwoFrom = 67.2f;         // at or below: "num_2.png"
 constexpr float kDigitOneBelow = 33.6f;        // below: "num_1.png"
@@ -24,7 +24,7 @@ constexpr float kDigitOneBelow = 33.6f;        // below: "num_1.png"
 }  // namespace
 
 DeadLayer::DeadLayer() {
-    setName("DeadLayer");
+    setName(LayerName::kDead);
     HostBridge::get().call("showDead");
 }
 
@@ -73,7 +73,7 @@ void DeadLayer::countdownOver() {
     // Closing takes this dialog away: only the singletons and `form` after it.
     eng::RefPtr<DeadLayer> keep(this);
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("DeadLayer");
+    scenes->removeLayerByName(LayerName::kDead);
     scenes->addDialog(NewRecordLayer2::createLayer(form));   // over the paused run
 }
 
@@ -81,7 +81,7 @@ void DeadLayer::onRevive() {
     if (reviving) return;
     reviving = true;
     // Posts GIFT_REVIVE: a frame later the run closes this dialog and revives the cat.
-    DataManager::getInstance()->grantGift(kInstantReviveGift);
+    DataManager::getInstance()->grantGift(Gift::kInstantRevive);
     unscheduleUpdate();
 }
 
@@ -90,5 +90,5 @@ void DeadLayer::onFree() {
     freeAsked = true;
     unscheduleUpdate();
     // The host shows ad panel 2 and answers with a revive or the end of the run.
-    SceneManager::getInstance()->addDialog(TipLayer::createLayer(kAd2Tip, 0));
+    SceneManager::getInstance()->addDialog(TipLayer::createLayer(TipLayer::kAd2, 0));
 }

@@ -8,73 +8,46 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FrameNotes.h"
 #include "engine/base/Log.h"
-#include "engine/files/FileUtils.h"
 #include "engine/notify/NotificationCenter.h"
-#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
-#include "engine/settings/Settings.h"
-#include "engine/ui/AtlasLabel.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ImageView.h"
-#include "engine/ui/LayoutReader.h"
 #include "game/actors/CatSprite.h"
 #include "game/actors/MapSprite.h"
 #include "game/actors/PropNode.h"
 #include "game/actors/SpriteManager.h"
-#include "game/app/MainScene.h"
 #include "game/app/SceneManager.h"
-#include "game/app/UIUtils.h"
-#include "game/menus/GiftLayer.h"
 #include "game/menus/MainLayer.h"
 #include "game/menus/ShopLayer.h"
 #include "game/menus/TianLayer.h"
+#include "game/names/LayerNames.h"
+#include "game/names/Notifications.h"
 #include "game/rules/CatModel.h"
-#include "game/rules/RunRules.h"
+#include "game/rules/RunStep.h"
 #include "game/run/BgLayer.h"
-#include "game/run/DeadLayer.h"
-#include "game/run/NewRecordLayer.h"
-#include "game/run/NewRecordLayer2.h"
+#include "game/run/TianPopUp.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/SoundManager.h"
-#include "game/state/Strings.h"
 
 namespace {
 
 constexpr const char* kTag = "run";
-constexpr const char* kLayout = "GameLayer.csb";
 
-constexpr int kPropCount = 4;
-constexpr int kSlotCount = 3;
-constexpr float kDialogSeconds = 0.2f;       // the pause panel's pop-in and shrink
 constexpr float kStartAnimSeconds = 1.8f;    // the start animation, then the level banner
-constexpr float kTianDelaySeconds = 10;      // the tian pop-up, into the run
-constexpr int kTianPerDay = 4;
-constexpr int kOffersPerDay = 5;             // revive offers while the host switch is 0
-constexpr int kComboStep = 20;
-constexpr int kComboReset = 150;
-
-// Effect animation numbers of "gameAnimation".
-constexpr int kAnimCoins = 0, kAnimFrost = 1, kAnimStart = 3;
-
-constexpr const char* kTianTimer = "popTian";
-
-const char* musicPicture(bool on) { return on ? "xon.png" : "xoff.png"; }
-
-template <class T>
-T* widget(eng::Node* root, const std::string& name, const char* kind) {
-    return UIUtils::seekWidget<T>(root, name, kLayout, kind);
-}
-
-void setLabel(eng::AtlasLabel* label, int value) {
-    if (label) label->setString(toString(value));
-}
-
-bool onRootScene(const char* name) {
-    return MainScene::g_mainScene && MainScene::g_mainScene->getChildByName(name);
-}
+constexpr int kAnimStart = 3;                // of "armatureNode_1"
+constexpr int kComboStep = 20;               // a badge every 20 coins
+constexpr int kComboReset = 150;             // after the badge at 160 the count starts again
 
 }  // namespace
+
+// The run's part of one frame (rules::stepFrame): every step is the layer's own.
+struct GameLayer::Frame {
+    GameLayer& run;
+    void moveBackground(float dt) { run.background->update(dt); }
+    void moveCat(float dt) { run.cat->update(dt); }
+    void moveTrack(float dt) { run.moveTMXMap(dt); }
+    void updateScore(float dt) { run.updateScore(dt); }
+    void checkCollision(float dt) { SpriteManager::getInstance()->checkCollision(dt); }
+};
 
 // ---------------------------------------------------------------------------
 // Creation and the stage
@@ -92,7 +65,7 @@ GameLayer* GameLayer::create() {
 
 GameLayer* GameLayer::createLayer() {
     GameLayer* layer = create();
-    if (layer) layer->setName("GameLayer");
+    if (layer) layer->setName(LayerName::kGame);
     return layer;
 }
 
@@ -129,17 +102,8 @@ bool GameLayer::init() {
     beginGame();
     scheduleUpdate();
 
-    // The tian pop-up: only with the host switch at 0, on an even draw, at most four
-    // runs a day. The count goes up when it is scheduled, not when it shows.
-    GameManager* game = GameManager::getInstance();
-    if (game->hostSwitch == 0 && lrand48() % 10 > 4) {
-        eng::Settings& store = eng::Settings::getInstance();
-        const int count = store.getInt("tian_count", 0);
-        if (count < kTianPerDay) {
-            store.setInt("tian_count", count + 1);
-            store.flush();
-            scheduleOnce([this](float dt) { popTian(dt); }, kTianDelaySeconds, kTianTimer);
-        }
+    if (TianPopUp::drawForRun()) {
+        scheduleOnce([this](float dt) { popTian(dt); }, TianPopUp::kDelaySeconds, TianPopUp::kTimer);
     }
     return true;
 }
@@ -148,8 +112,8 @@ void GameLayer::onEnter() {
     BaseLayer::onEnter();
     eng::NotificationCenter& center = eng::NotificationCenter::getInstance();
     center.addObserver(this, GIFT_REVIVE, [this](eng::Ref* sender) { giftRevive(sender); });
-    center.addObserver(this, "REVIVE", [this](eng::Ref* sender) { revive(sender); });
-    center.addObserver(this, "CLOSE_AD_2", [this](eng::Ref* sender) { close_ad_2(sender); });
+    center.addObserver(this, Notification::kRevive, [this](eng::Ref* sender) { revive(sender); });
+    center.addObserver(this, Notification::kCloseAd2, [this](eng::Ref* sender) { close_ad_2(sender); });
     GameManager* game = GameManager::getInstance();
     if (game->hostSwitch == 1 && game->selfSwitch == 1) {
         // Before the run: the shop, whose start button lets it go and whose close button
@@ -171,93 +135,11 @@ void GameLayer::showShop(int mode) {
 }
 
 // ---------------------------------------------------------------------------
-// The HUD
+// The HUD and the controls
 
-void GameLayer::initUI() {
-    background = BgLayer::createBgLayer();
-    addChild(background, 0);
+void GameLayer::initUI() { hud.build(); }
 
-    eng::Armature* deco = UIUtils::getArmature("gameAnimation");
-    addChild(deco, 1);
-    deco->setPosition(135, 355);
-    deco->play(0, true);
-    deco = UIUtils::getArmature("gameAnimation");
-    addChild(deco, 1);
-    deco->setPosition(390, 715);
-    deco->play(1, true);
-
-    eng::ParticleSystem* motes =
-        UIUtils::playParticle("monkeyParticle_6.plist", eng::Vec2(visibleSize.width / 2, visibleSize.height / 2), this);
-    motes->setLocalZOrder(2);
-
-    eng::Node* hud = eng::LayoutReader::load(kLayout);   // the reader logs a broken file
-    if (!hud) {
-        // The reader's line has named the file and its fault; this one says what follows.
-        if (eng::FileUtils::getInstance().firstReport(std::string("no HUD ") + kLayout))
-            ENG_LOGE(kTag, "the run plays without its HUD (no pause, shop or prop buttons, no counters)");
-        return;
-    }
-    addChild(hud, 3);
-
-    gamePanel = UIUtils::seekNodeByName(hud, "panel_game");
-    pausePanel = UIUtils::seekNodeByName(hud, "panel_pause");
-    if (!gamePanel) ENG_LOGW(kTag, "%s: no 'panel_game': the prop slots stay out of view", kLayout);
-    if (!pausePanel) ENG_LOGW(kTag, "%s: no 'panel_pause': the run pauses without its panel", kLayout);
-    // The HUD's buttons are each their own: two props pressed at once both start, and
-    // pause or shop over a held button takes that touch by covering it. The pause
-    // panel is a dialog: of its buttons pressed together the first released acts.
-    setTouchGroup(false);
-    if (pausePanel) pausePanel->setTouchGroup(true);
-    teachImage = widget<eng::ImageView>(hud, "img_teach", "Image");
-    newImage = widget<eng::ImageView>(hud, "img_new", "Image");
-    distanceLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_juli", "AtlasLabel");
-    coinLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_coin", "AtlasLabel");
-    setLabel(distanceLabel, distance);
-    shownScore = 0;
-    setLabel(widget<eng::AtlasLabel>(hud, "atlasLabel_juli_max", "AtlasLabel"), GameManager::getInstance()->getMaxHigh());
-    comboImage = widget<eng::ImageView>(hud, "img_combo", "Image");
-    levelImage = widget<eng::ImageView>(hud, "img_level", "Image");
-    comboLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_combo", "AtlasLabel");
-    levelLabel = widget<eng::AtlasLabel>(hud, "atlasLabel_level", "AtlasLabel");
-    effect1 = widget<eng::Armature>(hud, "armatureNode_1", "Armature");
-    effect2 = widget<eng::Armature>(hud, "armatureNode_2", "Armature");
-
-    DataManager* data = DataManager::getInstance();
-    char name[32];
-    for (int id = 1; id <= kPropCount; ++id) {
-        std::snprintf(name, sizeof name, "btn_prop_%d", id);
-        UIUtils::initButtonTouch(hud, name, [this](eng::Node* sender, eng::TouchEventType type) {
-            dealButtonTouch(sender, type);
-        });
-        std::snprintf(name, sizeof name, "atlasLabel_prop_%d", id);
-        propLabels[id - 1] = widget<eng::AtlasLabel>(hud, name, "AtlasLabel");
-        setLabel(propLabels[id - 1], data->getDaojuNum(id));
-    }
-    auto click = [this](eng::Node* sender) { dealButtonClick(sender); };
-    UIUtils::initButtonClick(hud, "btn_pause", click);
-    UIUtils::initButtonClick(hud, "btn_shop", click);
-    UIUtils::initButtonClick(hud, "btn_main", click);
-    musicButton = UIUtils::initButtonClick(hud, "btn_music", click);
-    UIUtils::initButtonClick(hud, "btn_continue", click);
-    UIUtils::initButtonClick(hud, "btn_next", click);
-    if (musicButton) musicButton->loadTextureNormal(musicPicture(musicOn));
-    setLabel(coinLabel, data->getCoinNum());
-    if (teachImage) teachImage->ignoreContentAdaptWithSize(true);
-
-    const float w = visibleSize.width, h = visibleSize.height;
-    if (eng::Node* body = UIUtils::seekNodeByName(hud, "img_pause")) body->setPositionY(h * 0.55f);
-    if (comboImage) comboImage->setPositionY(h * 0.55f);
-    if (eng::Node* top = UIUtils::seekNodeByName(hud, "panel_top")) top->setPosition(0, h);
-    if (levelImage) levelImage->setPositionY(h * 0.7f);
-    if (effect1) effect1->setPosition(w / 2, h / 2);
-    if (effect2) effect2->setPosition(w / 2, h / 2);
-}
-
-void GameLayer::refush() {
-    DataManager* data = DataManager::getInstance();
-    setLabel(coinLabel, data->getCoinNum());
-    for (int id = 1; id <= kPropCount; ++id) setLabel(propLabels[id - 1], data->getDaojuNum(id));
-}
+void GameLayer::refush() { hud.refresh(); }
 
 bool GameLayer::onTouchBegan(eng::Touch*) {
     // The windmill leaps by itself: a tap is not taken. The pause state is not looked
@@ -271,7 +153,7 @@ void GameLayer::onKeyReleased(eng::KeyCode code) {
     if (paused) return;   // a key never closes a panel or a dialog
     if (code == eng::KeyCode::Back) {
         gamePause(true);
-        if (pausePanel) UIUtils::showDialog(pausePanel, "img_pause", kDialogSeconds);
+        hud.openPausePanel();
     } else if (code == eng::KeyCode::P) {
         // The desktop's pause key is the pause button: the same panel, the same ad.
         SoundManager::getInstance()->playBtnClickAudio();
@@ -287,7 +169,7 @@ void GameLayer::onKeyPressed(eng::KeyCode code) {
 
 void GameLayer::pauseWithPanel() {
     gamePause(true);
-    if (pausePanel) UIUtils::showDialog(pausePanel, "img_pause", kDialogSeconds);
+    hud.openPausePanel();
     GameManager* game = GameManager::getInstance();
     if (game->hostSwitch == 1) game->showInstl();
 }
@@ -301,7 +183,7 @@ void GameLayer::dealButtonClick(eng::Node* sender) {
     } else if (name == "btn_shop") {
         gamePause(true);
         showShop(2);
-        unschedule(kTianTimer);   // no tian pop-up in a run whose shop was opened
+        unschedule(TianPopUp::kTimer);   // no tian pop-up in a run whose shop was opened
         if (game->hostSwitch == 1) game->showInstl();
     } else if (name == "btn_main") {
         // The run goes without a score: the best was stored at the last death, if any.
@@ -309,18 +191,12 @@ void GameLayer::dealButtonClick(eng::Node* sender) {
     } else if (name == "btn_music") {
         musicOn = !musicOn;
         DataManager::getInstance()->setIsMusic(musicOn);   // stored at once; pauses or resumes the music
-        if (musicButton) musicButton->loadTextureNormal(musicPicture(musicOn));
+        hud.showMusic(musicOn);
     } else if (name == "btn_continue") {
         gamePause(false);
-        if (pausePanel) UIUtils::hideDialog(pausePanel, "img_pause", kDialogSeconds);
+        hud.closePausePanel();
     } else if (name == "btn_next") {
-        if (teachPage == 1) {
-            teachPage = 2;
-            if (teachImage) teachImage->loadTexture("img_bigGift.png");
-        } else if (teachPage == 2) {
-            teachPage = 1;
-            if (teachImage) teachImage->loadTexture("tom058.png");
-        }
+        hud.turnTeachPage();
     }
 }
 
@@ -335,16 +211,16 @@ void GameLayer::dealButtonTouch(eng::Node* sender, eng::TouchEventType type) {
         case eng::TouchEventType::Ended: {
             sender->setScale(1.0f);
             char name[32];
-            for (int id = 1; id <= kPropCount; ++id) {
+            for (int id = 1; id <= rules::kPropCount; ++id) {
                 std::snprintf(name, sizeof name, "btn_prop_%d", id);
                 if (sender->getName() != name) continue;
                 DataManager* data = DataManager::getInstance();
                 if (data->getDaojuNum(id) < 1) return;   // none left: nothing starts
                 switch (id) {
-                    case 1: useFengkuanxiangjiao(); break;
-                    case 2: useBingtangxueli(); break;
-                    case 3: usefangbaotoukui(); break;
-                    case 4: useWudifengche(); break;
+                    case rules::kPropBanana: useFengkuanxiangjiao(); break;
+                    case rules::kPropPear: useBingtangxueli(); break;
+                    case rules::kPropHelmet: usefangbaotoukui(); break;
+                    case rules::kPropWindmill: useWudifengche(); break;
                 }
                 data->setDaojuNum(id, -1);   // a prop already running still costs one and refills
                 refush();
@@ -359,7 +235,7 @@ void GameLayer::dealButtonTouch(eng::Node* sender, eng::TouchEventType type) {
 // The run and its step
 
 void GameLayer::beginGame() {
-    speed = baseSpeed * speedFactor;
+    speed = rules::speedFor(speedFactor, false, false, baseSpeed, dashSpeed);
     initPropNode();
     SpriteManager* registry = SpriteManager::getInstance();
     registry->clearAllData();
@@ -399,55 +275,37 @@ void GameLayer::update(float dt) {
     if (paused || over) return;
     // A contact may end the run, and the run's layer with it.
     const eng::RefPtr<GameLayer> keep(this);
-    background->update(dt);
-    cat->update(dt);
-    moveTMXMap(dt);
-    updateScore(dt);
-    SpriteManager::getInstance()->checkCollision(dt);
+    Frame frame{*this};
+    rules::stepFrame(frame, dt);
 }
 
 void GameLayer::moveTMXMap(float dt) {
-    const float d = rules::scrollOf(speed, dt);
-    distance = rules::advanceDistance(distance, d);
-    // Both new heights are read before either chunk is replaced.
-    const float a = chunkA->getPositionY() - d;
-    const float b = chunkB->getPositionY() - d;
-    if (rules::chunkHasLeft(a)) {
-        removeChild(chunkA, true);   // its objects leave the registry with it
-        chunkA = loadMap();
-        chunkA->setPosition(0, rules::replacementY(a));
-    } else {
-        chunkA->setPositionY(a);
-    }
-    if (rules::chunkHasLeft(b)) {
-        removeChild(chunkB, true);
-        chunkB = loadMap();
-        chunkB->setPosition(0, rules::replacementY(b));
-    } else {
-        chunkB->setPositionY(b);
-    }
+    const rules::TrackStep step =
+        rules::scrollTrack(speed, dt, distance, chunkA->getPositionY(), chunkB->getPositionY());
+    distance = step.distance;
+    auto move = [this](MapSprite** chunk, const rules::ChunkStep& to) {
+        if (to.replaced) {
+            removeChild(*chunk, true);   // its objects leave the registry with it
+            *chunk = loadMap();
+            (*chunk)->setPosition(0, to.y);
+        } else {
+            (*chunk)->setPositionY(to.y);
+        }
+    };
+    move(&chunkA, step.a);
+    move(&chunkB, step.b);
 }
 
 int GameLayer::getScore() const { return rules::scoreOf(distance); }
 
 void GameLayer::updateScore(float) {
     const int score = rules::scoreOf(distance);
-    if (score != shownScore) {
-        setLabel(distanceLabel, score);
-        shownScore = score;
-    }
+    hud.showScore(score);
     if (GameManager::getInstance()->getMaxHigh() < score && !newTipShown) {
         newTipShown = true;
         showNewTips();
     }
-    // The ramp steps only at its exact scores and only while no prop runs: a threshold
-    // passed during a prop is not applied later.
-    if (!prop1Active && !prop2Active && !prop3Active && !prop4Active) {
-        if (std::optional<float> factor = rules::rampFactorAt(rules::scoreOf(distance))) {
-            speedFactor = *factor;
-            speed = baseSpeed * speedFactor;
-        }
-    }
+    rules::rampStep(score, propColumn.anyRunning(), &speedFactor, &speed, baseSpeed);
 }
 
 void GameLayer::gamePause(bool pause) {
@@ -478,205 +336,40 @@ void GameLayer::gameOver(bool) {
     SceneManager::getInstance()->addLayer(MainLayer::createLayer());
 }
 
-bool GameLayer::isTianPending() const { return isScheduled(kTianTimer); }
+bool GameLayer::isTianPending() const { return isScheduled(TianPopUp::kTimer); }
 
 // ---------------------------------------------------------------------------
-// Props
+// Props (PropColumn)
 
-void GameLayer::initPropNode() {
-    propSlots.clear();
-    for (int i = 0; i < kSlotCount; ++i) {
-        PropNode* slot = PropNode::createNode();
-        if (!slot) continue;
-        if (gamePanel) gamePanel->addChild(slot);
-        propSlots.emplace_back(slot);
-    }
-}
-
-bool GameLayer::isPropActive(int id) const {
-    switch (id) {
-        case 1: return prop1Active;
-        case 2: return prop2Active;
-        case 3: return prop3Active;
-        case 4: return prop4Active;
-        default: return false;
-    }
-}
-
-PropNode* GameLayer::slotShowing(int propId) const {
-    for (const eng::RefPtr<PropNode>& slot : propSlots) {
-        if (slot->getPropId() == propId) return slot.get();
-    }
-    return nullptr;
-}
-
-void GameLayer::takeSlot(int propId) {
-    // Props 2 and 4 never run together, so one of the three is always free here.
-    for (const eng::RefPtr<PropNode>& slot : propSlots) {
-        if (slot->getPropId() != 0) continue;
-        slot->initItemStatus(propId, nextSlotIndex);
-        ++nextSlotIndex;
-        return;
-    }
-    ENG_LOGW(kTag, "prop %d: no free slot (%zu slots)", propId, propSlots.size());
-}
-
-void GameLayer::useFengkuanxiangjiao() {
-    if (prop1Active) {
-        if (PropNode* slot = slotShowing(1)) slot->fullTime();
-        return;
-    }
-    coinFactor = 2;
-    prop1Active = true;
-    takeSlot(1);
-    if (effect1) {
-        effect1->stopAllActions();   // also the start's pending banner
-        effect1->play(kAnimCoins, true);
-        effect1->setVisible(true);
-    }
-}
-
-void GameLayer::useBingtangxueli() {
-    if (prop2Active) {
-        if (PropNode* slot = slotShowing(2)) slot->fullTime();
-        return;
-    }
-    prop2Active = true;
-    if (prop4Active) {
-        if (PropNode* slot = slotShowing(4)) slot->removeProp();
-    }
-    speed = baseSpeed * speedFactor * 0.5f;
-    takeSlot(2);
-    if (effect2) {
-        effect2->stopAllActions();
-        effect2->play(kAnimFrost, true);
-        effect2->setVisible(true);
-    }
-}
-
-void GameLayer::usefangbaotoukui() {
-    if (prop3Active) {
-        if (PropNode* slot = slotShowing(3)) slot->fullTime();
-        return;
-    }
-    prop3Active = true;
-    takeSlot(3);
-    if (cat) cat->useTouKui();
-}
-
-void GameLayer::useWudifengche() {
-    if (prop4Active) {
-        if (PropNode* slot = slotShowing(4)) slot->fullTime();
-        return;
-    }
-    prop4Active = true;
-    if (prop2Active) {
-        if (PropNode* slot = slotShowing(2)) slot->removeProp();
-    }
-    speed = dashSpeed;
-    takeSlot(4);
-    if (cat) cat->useFengChe();
-}
-
-void GameLayer::cancleProp(int id) {
-    switch (id) {
-        case 1:
-            coinFactor = 1;
-            prop1Active = false;
-            if (effect1) effect1->setVisible(false);
-            break;
-        case 2:
-            speed = baseSpeed * speedFactor;
-            prop2Active = false;
-            if (effect2) effect2->setVisible(false);
-            break;
-        case 3:
-            prop3Active = false;
-            if (cat) cat->cancleTouKui();
-            break;
-        case 4:
-            speed = baseSpeed * speedFactor;
-            prop4Active = false;
-            if (cat) cat->cancleFengChe();
-            break;
-        default: break;
-    }
-}
-
-void GameLayer::refushPropNode(int row) {
-    int greatest = -1;
-    for (const eng::RefPtr<PropNode>& slot : propSlots) {
-        if (slot->getPosIndex() > row) slot->moveUp(slot->getPosIndex() - 1);
-        if (slot->getPosIndex() > greatest) greatest = slot->getPosIndex();
-    }
-    nextSlotIndex = greatest + 1;   // 0 when none is busy: free slots have row -1
-}
-
-void GameLayer::breakTouKui() {
-    if (PropNode* slot = slotShowing(3)) slot->removeProp();
-}
-
-void GameLayer::addCoin(int n) {
-    DataManager* data = DataManager::getInstance();
-    data->setCoinNum(n * coinFactor);
-    setLabel(coinLabel, data->getCoinNum());
-}
+void GameLayer::initPropNode() { propColumn.createSlots(); }
+bool GameLayer::isPropActive(int id) const { return propColumn.isRunning(id); }
+void GameLayer::useFengkuanxiangjiao() { propColumn.start(rules::kPropBanana); }
+void GameLayer::useBingtangxueli() { propColumn.start(rules::kPropPear); }
+void GameLayer::usefangbaotoukui() { propColumn.start(rules::kPropHelmet); }
+void GameLayer::useWudifengche() { propColumn.start(rules::kPropWindmill); }
+void GameLayer::cancleProp(int id) { propColumn.cancel(id); }
+void GameLayer::refushPropNode(int row) { propColumn.closeGap(row); }
+void GameLayer::breakTouKui() { propColumn.breakHelmet(); }
+void GameLayer::addCoin(int n) { propColumn.addCoins(n); }
 
 // ---------------------------------------------------------------------------
-// Combo and tips
+// Combo and tips (the badges are the HUD's)
 
 void GameLayer::addComboNum() {
     ++comboCount;
     if (comboCount % kComboStep != 0) return;
-    if (comboImage) {
-        comboImage->stopAllActions();
-        const float x = comboCount < 10 || comboCount > 99 ? 190.0f : 220.0f;   // three digits sit further left
-        comboImage->setPosition(x, visibleSize.height * 0.55f);
-        SoundManager::getInstance()->playEffectMusic(soundFiles[4], false);   // "iceIn.wav"
-        comboImage->setOpacity(0);
-        setLabel(comboLabel, comboCount);
-        comboImage->setVisible(true);
-        comboImage->setScale(0);
-        comboImage->runAction(eng::Sequence::create({
-            eng::Spawn::create({eng::ScaleTo::create(0.4f, 1.0f), eng::FadeIn::create(0.4f)}),
-            eng::DelayTime::create(0.3f),
-            eng::Spawn::create({eng::MoveBy::create(0.4f, eng::Vec2(0, 50)), eng::FadeOut::create(0.4f)}),
-        }));
-    } else {
-        SoundManager::getInstance()->playEffectMusic(soundFiles[4], false);
-    }
+    hud.showCombo(comboCount);
     if (comboCount >= kComboReset) resetComboNum();
 }
 
 void GameLayer::resetComboNum() { comboCount = 0; }
 
-void GameLayer::showLevelTips() {
-    if (!levelImage) return;
-    const float y = visibleSize.height * 0.7f;
-    levelImage->stopAllActions();
-    levelImage->setPositionX(-200);
-    setLabel(levelLabel, level);
-    levelImage->runAction(eng::Sequence::create({
-        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, eng::Vec2(240, y))),
-        eng::DelayTime::create(0.5f),
-        eng::EaseBackIn::create(eng::MoveTo::create(0.5f, eng::Vec2(visibleSize.width + 220, y))),
-    }));
-}
+void GameLayer::showLevelTips() { hud.showLevelBanner(level); }
 
-void GameLayer::showNewTips() {
-    if (!newImage) return;
-    const float y = visibleSize.height / 2;
-    newImage->stopAllActions();
-    newImage->setPositionX(-200);
-    newImage->runAction(eng::Sequence::create({
-        eng::EaseBackOut::create(eng::MoveTo::create(0.5f, eng::Vec2(visibleSize.width / 2, y))),
-        eng::DelayTime::create(0.5f),
-        eng::EaseBackIn::create(eng::MoveTo::create(0.5f, eng::Vec2(visibleSize.width + 220, y))),
-    }));
-}
+void GameLayer::showNewTips() { hud.showNewBestBanner(); }
 
 void GameLayer::popTian(float) {
-    if (isDead() || over) {
+    if (!TianPopUp::mayOpen(*this)) {
         ENG_LOGI(kTag, "the tian pop-up is skipped: the cat is dead");
         return;
     }
@@ -685,62 +378,14 @@ void GameLayer::popTian(float) {
 }
 
 // ---------------------------------------------------------------------------
-// Death and revive
+// Death and revive (RunDeath)
 
-void GameLayer::showResurrection() {
-    resetComboNum();
-    gamePause(true);
-    if (cat) cat->death();
+void GameLayer::showResurrection() { deathRoutes.die(); }
 
-    // The best score is settled at every death, before any offer, so a new best stays
-    // stored whatever the player chooses next.
-    GameManager* game = GameManager::getInstance();
-    const int score = rules::scoreOf(distance);
-    game->lastHigh = score;
-    if (game->getMaxHigh() < score) {
-        game->setMaxHigh(score);
-        game->newRecordFlag = true;
-    }
-
-    SceneManager* scenes = SceneManager::getInstance();
-    if (game->hostSwitch == 0) {
-        eng::Settings& store = eng::Settings::getInstance();
-        const int offers = store.getInt("revive_count", 0);
-        if (offers >= kOffersPerDay) {
-            gameOver(false);   // the sixth death of the day: straight to the main menu
-            return;
-        }
-        store.setInt("revive_count", offers + 1);
-        store.flush();
-        deathRoute = DeathRoute::Offer;
-        scenes->addDialog(NewRecordLayer::create());
-    } else if (game->selfSwitch == 1) {
-        deathRoute = DeathRoute::Dialog;
-        scenes->addDialog(DeadLayer::create());
-    } else {
-        deathRoute = DeathRoute::Gift;
-        scenes->addDialog(GiftLayer::createLayer(5));
-    }
-}
-
-void GameLayer::playerResurrection() {
-    SceneManager::getInstance()->removeLayerByName("NewRecordLayer");
-    deathRoute = DeathRoute::None;
-    gamePause(false);
-    useWudifengche();   // the obstacle that killed the cat is still there: the windmill smashes it
-    refush();
-}
-
-bool GameLayer::resultShown() const { return over || onRootScene("NewRecordLayer2"); }
-
-bool GameLayer::waitingOnAd2() const {
-    return deathRoute == DeathRoute::Dialog && !resultShown() && onRootScene("TipLayer");
-}
+void GameLayer::playerResurrection() { deathRoutes.revive(); }
 
 void GameLayer::revive(eng::Ref*) {
-    // The host's revive answers ad panel 2 (or a revive offer); one per death, and none
-    // once the run has ended in the result dialog.
-    if ((deathRoute != DeathRoute::Dialog && deathRoute != DeathRoute::Offer) || resultShown()) {
+    if (!deathRoutes.waitsOnRevive()) {
         ENG_LOGI(kTag, "REVIVE while the run waits on no revive: ignored");
         return;
     }
@@ -748,7 +393,7 @@ void GameLayer::revive(eng::Ref*) {
 }
 
 void GameLayer::giftRevive(eng::Ref*) {
-    if (!isDead() || resultShown()) {
+    if (!deathRoutes.waitsOnGiftRevive()) {
         ENG_LOGI(kTag, "GIFT_REVIVE while the run waits on no revive: ignored");
         return;
     }
@@ -756,7 +401,7 @@ void GameLayer::giftRevive(eng::Ref*) {
 }
 
 void GameLayer::close_ad_2(eng::Ref*) {
-    if (!waitingOnAd2()) {
+    if (!deathRoutes.waitsOnCloseAd2()) {
         ENG_LOGI(kTag, "CLOSE_AD_2 while the run waits on no ad panel 2: ignored");
         return;
     }
@@ -765,28 +410,15 @@ void GameLayer::close_ad_2(eng::Ref*) {
 
 void GameLayer::addRe(float) {
     unschedule("addRe");
-    // Checked again: another answer of the same frame may have revived or ended the run.
-    if (!isDead() || resultShown()) return;
-    const eng::RefPtr<GameLayer> keep(this);
-    SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("DeadLayer");
-    scenes->removeLayerByName("TipLayer");
-    playerResurrection();
+    deathRoutes.reviveFromAd();
 }
 
 void GameLayer::addGiftRe(float) {
     unschedule("addGiftRe");
-    if (!isDead() || resultShown()) return;
-    const eng::RefPtr<GameLayer> keep(this);
-    SceneManager::getInstance()->removeLayerByName("DeadLayer");
-    playerResurrection();
+    deathRoutes.reviveFromGift();
 }
 
 void GameLayer::addMain(float) {
     unschedule("addMain");
-    if (!waitingOnAd2()) return;
-    ENG_LOGD(kTag, "gameover false");
-    const eng::RefPtr<GameLayer> keep(this);
-    const int form = GameManager::getInstance()->newRecordFlag ? 2 : 1;
-    SceneManager::getInstance()->addLayer(NewRecordLayer2::createLayer(form));
+    deathRoutes.showResult();
 }

@@ -3,32 +3,24 @@
 // each 1920 high, slide down at the run's speed and are replaced by the next levels
 // (1, 2 … 30, 1 …) as they leave the screen. The distance scrolled is the score.
 //
-// One frame, unless paused or over, in this order: the background, the cat, the
-// chunks (moveTMXMap), the score and the speed ramp (updateScore), then the collision
-// test of the registry (SpriteManager), which calls back for coins, the combo, props,
-// helmet hits and death. Pausing skips that step only: the layer's own timers (the
-// one-frame work of the host's notifications, the tian pop-up) keep running.
+// One frame, unless paused or over (rules::stepFrame, game/rules/RunStep.h): the
+// background, the cat, the chunks (moveTMXMap), the score and the speed ramp
+// (updateScore), then the collision test of the registry (SpriteManager), which calls
+// back for coins, the combo, props, helmet hits and death. Pausing skips that step
+// only: the layer's own timers (the one-frame work of the host's notifications, the
+// tian pop-up) keep running. Every step takes its arithmetic from game/rules.
 //
-// Speeds: base 600 × the speed factor, which starts at 0.6 (360) and is raised by the
-// ramp at the scores 50, 100, 150 and 200 exactly (to 0.7, 0.8, 0.9 and 1.0) while no
-// prop runs; the pear halves it while it runs, the windmill makes it 1200.
+// This file is the wiring and the frame; each of the run's other jobs has a room of its
+// own beside it, which works on this layer's fields:
+//   RunHud       the HUD ("GameLayer.csb"): counters, the pause panel, music, the teach
+//                pages, the combo badge and the level and new-best banners
+//   PropColumn   the four props in their three slots (PropNode) and what each does
+//   RunDeath     the death and its ways back: the offers by the host's switches and the
+//                day's count, the revive notifications and their one-frame work
+//   TianPopUp    whether a run gets the tian pop-up, and when it may open
 //
-// The HUD is "GameLayer.csb": score, best, coins, the four prop buttons with their
-// counts, the pause panel (continue, main menu, music, a two-page teach picture) and
-// the shop button. A tap anywhere no widget takes makes the cat leap (not while the
-// windmill runs); the back key pauses.
-//
-// Props (1 banana: double coins; 2 pear: half speed; 3 helmet: absorbs one hit; 4
-// windmill: 1200, the cat dashes and smashes obstacles, then 3 s of blinking
-// invincibility) run five seconds each in the three HUD slots (PropNode); a prop
-// started again refills its slot; 2 and 4 end each other.
-//
-// Death: the run pauses, the cat dies, the best score is settled, and a way back is
-// offered by the host's switches: the revive offer (switch 0, five a day), the death
-// dialog (switches 1 and 1) or the revive gift (gift 5). A revive reaches the layer as
-// a notification ("REVIVE", GIFT_REVIVE) whose work runs one frame later from the
-// layer's own timer; "CLOSE_AD_2" ends the run in the result dialog. Each is acted on
-// only while the run is waiting for it: one revive per death.
+// A tap anywhere no widget takes makes the cat leap (not while the windmill runs); the
+// back key pauses.
 #pragma once
 
 #include <string>
@@ -39,6 +31,10 @@
 #include "engine/ui/Widget.h"
 #include "game/actors/PropNode.h"
 #include "game/app/BaseLayer.h"
+#include "game/rules/RunRules.h"
+#include "game/run/PropColumn.h"
+#include "game/run/RunDeath.h"
+#include "game/run/RunHud.h"
 
 namespace eng {
 class Armature;
@@ -113,7 +109,7 @@ public:
 
     // --- what the run shows to tests, dumps and the autoplay ---
     // The way back a death offered, while the run waits on it.
-    enum class DeathRoute { None, Offer, Dialog, Gift };
+    using DeathRoute = RunDeath::Route;
     int getDistance() const { return distance; }
     int getScore() const;
     float getSpeed() const { return speed; }
@@ -125,8 +121,8 @@ public:
     bool isPropActive(int id) const;   // prop 1 … 4 running
     bool isPaused() const { return paused; }
     bool isOver() const { return over; }
-    bool isDead() const { return deathRoute != DeathRoute::None; }
-    DeathRoute getDeathRoute() const { return deathRoute; }
+    bool isDead() const { return deathRoutes.isDead(); }
+    DeathRoute getDeathRoute() const { return deathRoutes.getRoute(); }
     int getTeachPage() const { return teachPage; }
     bool isMusicOn() const { return musicOn; }
     CatSprite* getCat() const { return cat; }
@@ -141,12 +137,6 @@ protected:
     GameLayer() = default;
     ~GameLayer() override;
 
-    // The registry serves this run: calls that reach it through the registry are
-    // checked against this.
-    bool waitingOnAd2() const;         // the death dialog's ad panel 2 is what the run waits on
-    bool resultShown() const;          // the result dialog is over (or in place of) the run
-    void takeSlot(int propId);         // the first free slot shows propId in the next row
-    PropNode* slotShowing(int propId) const;
     void showShop(int mode);
     void pauseWithPanel();   // the pause button's work: the panel, an interstitial by the switch
 
@@ -182,10 +172,18 @@ protected:
     int nextSlotIndex = 0;
     int coinFactor = 1;
     float speed = 0;
-    float speedFactor = 0.6f;
-    float baseSpeed = 600;
-    float dashSpeed = 1200;
+    float speedFactor = rules::kStartSpeedFactor;
+    float baseSpeed = rules::kBaseSpeed;       // the rules' speeds, as the layer's own fields
+    float dashSpeed = rules::kDashSpeed;
 
-    DeathRoute deathRoute = DeathRoute::None;
-    int shownScore = -1;                       // what the score label shows
+    // The rooms (see the top of this file); each holds what is its own beside the fields above.
+    RunHud hud{*this};
+    PropColumn propColumn{*this};
+    RunDeath deathRoutes{*this};
+
+private:
+    friend class RunHud;
+    friend class PropColumn;
+    friend class RunDeath;
+    struct Frame;   // the run's part of rules::stepFrame
 };

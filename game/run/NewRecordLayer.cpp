@@ -4,12 +4,13 @@
 #include "engine/ui/Button.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/Gifts.h"
+#include "game/names/LayerNames.h"
 #include "game/state/DataManager.h"
 
 namespace {
 
 constexpr const char* kLayout = "NewRecordLayer.csb";
-constexpr int kReviveGift = 5;
 
 }  // namespace
 
@@ -34,13 +35,13 @@ void NewRecordLayer::onOk() {
     if (answered) return;
     answered = true;
     // Posts GIFT_REVIVE: the run revives the cat and closes this offer a frame later.
-    DataManager::getInstance()->grantGift(kReviveGift);
+    DataManager::getInstance()->grantGift(Gift::kRevive);
 }
 
 void NewRecordLayer::onClose() {
     if (answered) return;
     answered = true;
     SceneManager* scenes = SceneManager::getInstance();
-    scenes->removeLayerByName("NewRecordLayer");   // may take this dialog away
+    scenes->removeLayerByName(LayerName::kReviveOffer);   // may take this dialog away
     scenes->gameOver();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "game/app/BaseLayer.h"
+#include "game/names/LayerNames.h"
 
 namespace eng {
 class Button;
@@ -20,7 +21,7 @@ public:
     bool init() override;              // "NewRecordLayer.csb" and the two button handlers
 
 protected:
-    NewRecordLayer() { setName("NewRecordLayer"); }
+    NewRecordLayer() { setName(LayerName::kReviveOffer); }
 
 private:
     void onOk();

@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kLayout = "NewRecordLayer2.csb";
 constexpr int kNewRecordForm = 2;
-constexpr int kAd1Tip = 1;
 constexpr int kConfettiZ = 10;
 
 }  // namespace
@@ -76,7 +75,7 @@ void NewRecordLayer2::dealRelease(eng::Node* sender) {
         // nothing of `this` after it.
         SceneManager::getInstance()->addLayer(GameLayer::createLayer());
     } else if (name == "Button_lottery") {
-        SceneManager::getInstance()->addDialog(TipLayer::createLayer(kAd1Tip, 0));   // over this dialog
+        SceneManager::getInstance()->addDialog(TipLayer::createLayer(TipLayer::kAd1, 0));   // over this dialog
     }
     // "Button_online": nothing.
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "game/app/BaseLayer.h"
+#include "game/names/LayerNames.h"
 
 namespace eng {
 class AtlasLabel;
@@ -31,7 +32,7 @@ public:
     int getForm() const { return form; }
 
 protected:
-    NewRecordLayer2() { setName("NewRecordLayer2"); }
+    NewRecordLayer2() { setName(LayerName::kResult); }
 
 private:
     void dealRelease(eng::Node* sender);

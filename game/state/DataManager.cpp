@@ -8,17 +8,17 @@
 #include "engine/settings/Settings.h"
 #include "game/app/SceneManager.h"
 #include "game/app/UIUtils.h"
+#include "game/names/Gifts.h"
+#include "game/names/Notifications.h"
+#include "game/names/SettingsKeys.h"
+#include "game/rules/RunRules.h"
 #include "game/state/SoundManager.h"
-#include "game/state/Strings.h"
 
 DataManager* DataManager::dataManager = nullptr;
 
 namespace {
 
 constexpr const char* kTag = "DataManager";
-constexpr int kLevelCount = 30;
-
-std::string propKey(int id) { return "daoju_num_" + toString(id); }
 
 // a + b kept inside the int range instead of wrapping round.
 int saturatingAdd(int a, int b) {
@@ -30,10 +30,10 @@ int saturatingAdd(int a, int b) {
 
 // A count read from the store: a negative one (an older game let a prop count go
 // below 0) counts as 0, with one line.
-int readCount(const eng::Settings& store, const std::string& key, int def) {
-    int value = store.getInt(key, def);
+int readCount(const eng::Settings& store, const std::string& name, int def) {
+    int value = store.getInt(name, def);
     if (value >= 0) return value;
-    ENG_LOGW(kTag, "\"%s\" is stored as %d; it counts as 0", key.c_str(), value);
+    ENG_LOGW(kTag, "\"%s\" is stored as %d; it counts as 0", name.c_str(), value);
     return 0;
 }
 
@@ -41,10 +41,10 @@ int readCount(const eng::Settings& store, const std::string& key, int def) {
 
 DataManager::DataManager() {
     eng::Settings& store = eng::Settings::getInstance();
-    isMusic = store.getBool("isMusic", true);
-    keepDay = store.getInt("keepDay", 0);
-    coinNum = readCount(store, "coinNum", 0);
-    for (int id = 1; id <= 4; ++id) daojuNum[id - 1] = readCount(store, propKey(id), 1);
+    isMusic = store.getBool(SettingsKey::kIsMusic, true);
+    keepDay = store.getInt(SettingsKey::kKeepDay, 0);
+    coinNum = readCount(store, SettingsKey::kCoinNum, 0);
+    for (int id = 1; id <= 4; ++id) daojuNum[id - 1] = readCount(store, SettingsKey::daojuNum(id), 1);
 }
 
 DataManager* DataManager::getInstance() {
@@ -59,7 +59,7 @@ void DataManager::resetInstanceForTests() {
 
 void DataManager::setIsMusic(bool on) {
     isMusic = on;
-    eng::Settings::getInstance().setBool("isMusic", on);
+    eng::Settings::getInstance().setBool(SettingsKey::kIsMusic, on);
     if (on) {
         SoundManager::getInstance()->resumeGameBgMusic();
     } else {
@@ -72,7 +72,7 @@ void DataManager::setCoinNum(int delta) {
     // round to a negative sum (which would then be clamped to 0 and lose everything).
     int sum = saturatingAdd(coinNum, delta);
     coinNum = sum < 0 ? 0 : sum;
-    eng::Settings::getInstance().setInt("coinNum", coinNum);
+    eng::Settings::getInstance().setInt(SettingsKey::kCoinNum, coinNum);
 }
 
 int DataManager::getDaojuNum(int id) const {
@@ -94,7 +94,7 @@ void DataManager::setDaojuNum(int id, int delta) {
         sum = 0;
     }
     count = sum;
-    eng::Settings::getInstance().setInt(propKey(id), count);
+    eng::Settings::getInstance().setInt(SettingsKey::daojuNum(id), count);
 }
 
 bool DataManager::exchangeDaoju(int id, int cost) {
@@ -107,7 +107,7 @@ bool DataManager::exchangeDaoju(int id, int cost) {
     coinNum -= cost;
     ++count;
     eng::Settings::getInstance().setMany(
-        eng::Settings::Batch().setInt("coinNum", coinNum).setInt(propKey(id), count));
+        eng::Settings::Batch().setInt(SettingsKey::kCoinNum, coinNum).setInt(SettingsKey::daojuNum(id), count));
     return true;
 }
 
@@ -118,21 +118,21 @@ void DataManager::addAll(int coins, const int (&props)[4]) {
     if (coins != 0) {
         const int sum = saturatingAdd(coinNum, coins);
         coinNum = sum < 0 ? 0 : sum;
-        batch.setInt("coinNum", coinNum);
+        batch.setInt(SettingsKey::kCoinNum, coinNum);
     }
     for (int id = 1; id <= 4; ++id) {
         if (props[id - 1] == 0) continue;
         int& count = daojuNum[id - 1];
         const int sum = saturatingAdd(count, props[id - 1]);
         count = sum < 0 ? 0 : sum;
-        batch.setInt(propKey(id), count);
+        batch.setInt(SettingsKey::daojuNum(id), count);
     }
     if (!batch.empty()) eng::Settings::getInstance().setMany(batch);
 }
 
 void DataManager::setKeepDay(int day) {
     keepDay = day;
-    eng::Settings::getInstance().setInt("keepDay", day);
+    eng::Settings::getInstance().setInt(SettingsKey::kKeepDay, day);
 }
 
 bool DataManager::checkNowDay() {
@@ -146,19 +146,19 @@ void DataManager::grantGift(int giftType) {
     bool navigate = true;   // the gift dialog goes on as after its close button
     bool revive = false;
     switch (giftType) {
-        case 1: setCoinNum(200); break;
-        case 2: setCoinNum(666); break;
-        case 3: setCoinNum(1200); break;
-        case 4: setCoinNum(3800); break;
-        case 5:
+        case Gift::kPack200: setCoinNum(200); break;
+        case Gift::kPack666: setCoinNum(666); break;
+        case Gift::kPack1200: setCoinNum(1200); break;
+        case Gift::kPack3800: setCoinNum(3800); break;
+        case Gift::kRevive:
             setDaojuNum(4, 3);
             navigate = false;
             revive = true;
             break;
-        case 6: addAll(0, {2, 2, 2, 2}); break;
-        case 7: addAll(1200, {0, 0, 0, 2}); break;
-        case 8: setCoinNum(3800); break;
-        case 9:
+        case Gift::kMenu: addAll(0, {2, 2, 2, 2}); break;
+        case Gift::kCoinsAndWindmills: addAll(1200, {0, 0, 0, 2}); break;
+        case Gift::kBigCoins: setCoinNum(3800); break;
+        case Gift::kInstantRevive:
             navigate = false;
             revive = true;
             break;
@@ -175,6 +175,6 @@ void DataManager::grantGift(int giftType) {
 void DataManager::loadMapData() { mapDataList = UIUtils::getAllMapData(); }
 
 MapData DataManager::getMapDataByMapId(int id) const {
-    if (id < 1 || id > kLevelCount || static_cast<std::size_t>(id) > mapDataList.size()) return MapData{};
+    if (id < 1 || id > rules::kLevelCount || static_cast<std::size_t>(id) > mapDataList.size()) return MapData{};
     return mapDataList[static_cast<std::size_t>(id - 1)];
 }

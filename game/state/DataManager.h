@@ -8,9 +8,6 @@
 #include "engine/base/Ref.h"
 #include "game/actors/MapData.h"
 
-// Posted by grantGift for gifts 5 and 9; the running game layer revives the cat.
-inline constexpr const char* GIFT_REVIVE = "GIFT_REVIVE";
-
 class DataManager : public eng::Ref {
 public:
     static DataManager* getInstance();

@@ -2,6 +2,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/settings/Settings.h"
+#include "game/names/SettingsKeys.h"
 #include "game/state/HostBridge.h"
 
 namespace {
@@ -27,15 +28,15 @@ void GameManager::init() {
     // The daily counters start again on the first start of a new day. Only the day of
     // the year is compared, and only here: a process running past midnight keeps the
     // old day's counters until it is started again.
-    if (store.getInt("login_day", 0) != loginDay) {
+    if (store.getInt(SettingsKey::kLoginDay, 0) != loginDay) {
         // One change of the store: a kill must not leave the new day marked with the
         // old day's counters (they would then stay spent for the whole day).
         store.setMany(eng::Settings::Batch()
-                          .setInt("revive_count", 0)
-                          .setInt("tian_count", 0)
-                          .setInt("online_count", 0)
-                          .setBool("is_show_song", false)
-                          .setInt("login_day", loginDay));
+                          .setInt(SettingsKey::kReviveCount, 0)
+                          .setInt(SettingsKey::kTianCount, 0)
+                          .setInt(SettingsKey::kOnlineCount, 0)
+                          .setBool(SettingsKey::kIsShowSong, false)
+                          .setInt(SettingsKey::kLoginDay, loginDay));
         store.flush();
     }
     selfSwitch = 0;
@@ -47,12 +48,40 @@ void GameManager::init() {
     lastHigh = 0;
 }
 
-int GameManager::getMaxHigh() const { return eng::Settings::getInstance().getInt("MAX_HIGH", 0); }
+int GameManager::getMaxHigh() const { return eng::Settings::getInstance().getInt(SettingsKey::kMaxHigh, 0); }
 
 void GameManager::setMaxHigh(int high) {
     eng::Settings& store = eng::Settings::getInstance();
-    store.setInt("MAX_HIGH", high);
+    store.setInt(SettingsKey::kMaxHigh, high);
     store.flush();
+}
+
+namespace {
+
+// One more use of a daily count below `limit`, stored and made durable; false when
+// the day's uses are spent.
+bool takeDaily(const char* name, int limit) {
+    eng::Settings& store = eng::Settings::getInstance();
+    const int used = store.getInt(name, 0);
+    if (used >= limit) return false;
+    store.setInt(name, used + 1);
+    store.flush();
+    return true;
+}
+
+}  // namespace
+
+bool GameManager::takeReviveOffer() { return takeDaily(SettingsKey::kReviveCount, kReviveOffersPerDay); }
+
+// Counted when the pop-up is scheduled, not when it shows.
+bool GameManager::takeTianPopUp() { return takeDaily(SettingsKey::kTianCount, kTianPopUpsPerDay); }
+
+bool GameManager::takeDailyNotice() {
+    eng::Settings& store = eng::Settings::getInstance();
+    if (store.getBool(SettingsKey::kIsShowSong, false)) return false;
+    store.setBool(SettingsKey::kIsShowSong, true);
+    store.flush();
+    return true;
 }
 
 void GameManager::showBanner() { HostBridge::get().call("showBanner"); }

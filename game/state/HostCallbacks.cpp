@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
+#include "game/names/Notifications.h"
 #include "game/state/DataManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/HostBridge.h"
@@ -64,23 +65,23 @@ void callCloseAd1(int value) {
     deliver([value] {
         ENG_LOGD("host", "call close ad 1");
         GameManager::getInstance()->closeAd1Flag = value;
-        post("DELAY_CLOSE");
+        post(Notification::kDelayClose);
     });
 }
 
 void callCloseAd2() {
     deliver([] {
-        post("CLOSE_AD_2");
+        post(Notification::kCloseAd2);
         HostBridge::get().call("closeAd_2");
     });
 }
 
 void setPlay() {
-    deliver([] { post("VIDEO_DONE"); });
+    deliver([] { post(Notification::kVideoDone); });
 }
 
 void revive() {
-    deliver([] { post("REVIVE"); });
+    deliver([] { post(Notification::kRevive); });
 }
 
 void callExit() {

@@ -31,7 +31,7 @@ public:
             xs_.push_back(s.x);
         }
         return it->second << 15 | static_cast<std::uint32_t>(s.direction == 1) << 14 |
-               static_cast<std::uint32_t>(s.jumping) << 13 | static_cast<std::uint32_t>(s.lockLeft & 0x3F) << 7 |
+               static_cast<std::uint32_t>(s.jumping) << 13 | static_cast<std::uint32_t>(s.lock.left & 0x3F) << 7 |
                (s.sinceTap & 0x7F);
     }
     CatState decode(std::uint32_t key) const {
@@ -39,7 +39,7 @@ public:
         s.x = xs_[key >> 15];
         s.direction = (key >> 14) & 1 ? 1 : -1;
         s.jumping = (key >> 13) & 1;
-        s.lockLeft = static_cast<std::uint8_t>((key >> 7) & 0x3F);
+        s.lock.left = static_cast<std::uint8_t>((key >> 7) & 0x3F);
         s.sinceTap = static_cast<std::uint8_t>(key & 0x7F);
         return s;
     }

@@ -1,7 +1,8 @@
 #include "tools/levelcheck/Track.h"
 
-#include <algorithm>
 #include <deque>
+
+#include "game/rules/RunStep.h"
 
 namespace levelcheck {
 
@@ -19,21 +20,32 @@ struct Object {
     float top(float chunkY) const { return topOf(localY, chunkY, local.height); }
 };
 
-}  // namespace
+// The run's frame as the track plays it (rules::stepFrame): the chunks' scroll and the
+// registry's band. One speed, and no cat: nothing the cat does changes the track.
+struct TrackFrame {
+    TrackFrame(const std::vector<Level>& l, const std::vector<int>& o, float s, bool harm, std::vector<Hazard>* h)
+        : levels(l), order(o), speed(s), speedPickupsHarm(harm), hazards(h) {}
 
-Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt,
-             bool speedPickupsHarm) {
-    scroll_ = scrollOf(speed, dt);
+    const std::vector<Level>& levels;
+    const std::vector<int>& order;
+    float speed;
+    bool speedPickupsHarm;
+
     std::vector<Object> objects;
-    std::vector<float> chunkY;        // every chunk built so far, where it was last
-    std::deque<int> pending;          // indexes into objects, in creation order
+    std::vector<float> chunkY;             // every chunk built so far, where it was last
+    std::deque<int> pending;               // indexes into objects, in creation order
     std::vector<int> active;
     std::vector<std::size_t> firstObject;  // per chunk: its objects are objects[firstObject[c] …]
+    std::vector<int> chunkLevel;           // per chunk: its index into levels, or -1
+    std::vector<Hazard>* hazards;          // what the band tests, frame after frame
+    int chunkA = 0, chunkB = 0;            // the live chunks
+    float yA = 0, yB = 0;
 
-    auto build = [&](float y) {
+    // A chunk of the next level in the order at y; its placements join the pending list.
+    int build(float y) {
         const int chunk = static_cast<int>(chunkY.size());
         const int levelIndex = chunk < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(chunk)] : -1;
-        chunkLevel_.push_back(levelIndex);
+        chunkLevel.push_back(levelIndex);
         chunkY.push_back(y);
         firstObject.push_back(objects.size());
         if (levelIndex < 0) return chunk;
@@ -53,85 +65,84 @@ Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, in
             objects.push_back(o);
         }
         return chunk;
-    };
-    // A replaced chunk's objects leave both lists with it.
-    auto drop = [&](int chunk) {
-        auto ofChunk = [&](int index) { return objects[static_cast<std::size_t>(index)].chunk == chunk; };
-        std::erase_if(pending, ofChunk);
-        std::erase_if(active, ofChunk);
-    };
-
-    auto hazardOf = [&](const Object& o) {
+    }
+    // A live chunk's move; a replaced chunk's objects leave both lists with it.
+    void move(int* chunk, float* y, const ChunkStep& step) {
+        if (step.replaced) {
+            const int gone = *chunk;
+            dropChunkObjects(pending, active, [&](int index) { return at(index).chunk == gone; });
+            *y = step.y;
+            *chunk = build(*y);
+        } else {
+            *y = step.y;
+        }
+    }
+    const Object& at(int index) const { return objects[static_cast<std::size_t>(index)]; }
+    float yOf(const Object& o) const { return chunkY[static_cast<std::size_t>(o.chunk)]; }
+    Hazard hazardOf(const Object& o) const {
         Hazard hz;
-        hz.rect = layerRectOf(o.local, chunkY[static_cast<std::size_t>(o.chunk)]);
+        hz.rect = layerRectOf(o.local, yOf(o));
         hz.chunk = o.chunk;
         hz.placement = o.placement;
         return hz;
-    };
+    }
+
+    void moveBackground(float) {}
+    void moveCat(float) {}
+    void moveTrack(float dt) {
+        const TrackStep step = scrollTrack(speed, dt, 0, yA, yB);
+        move(&chunkA, &yA, step.a);
+        move(&chunkB, &yB, step.b);
+        chunkY[static_cast<std::size_t>(chunkA)] = yA;
+        chunkY[static_cast<std::size_t>(chunkB)] = yB;
+    }
+    void updateScore(float) {}
+    void checkCollision(float) {
+        admitPending(pending, active, [&](int index) { return at(index).bottom(yOf(at(index))); });
+        walkBand(active, [&](int index) { return at(index).top(yOf(at(index))); }, [&](int index) {
+            if (at(index).harmful) hazards->push_back(hazardOf(at(index)));
+            return BandVisit::Keep;
+        });
+    }
+};
+
+}  // namespace
+
+Track::Track(const std::vector<Level>& levels, const std::vector<int>& order, int last, float speed, float dt,
+             bool speedPickupsHarm) {
+    scroll_ = scrollOf(speed, dt);
+    TrackFrame t(levels, order, speed, speedPickupsHarm, &hazards_);
 
     Slots s;
-    s.chunkA = build(kChunkStartY);
-    s.chunkB = build(kChunkStartY + kChunkHeight);
-    s.yA = kChunkStartY;
-    s.yB = kChunkStartY + kChunkHeight;
+    t.yA = s.yA = kChunkStartY;
+    t.yB = s.yB = kChunkStartY + kChunkHeight;
+    t.chunkA = s.chunkA = t.build(t.yA);
+    t.chunkB = s.chunkB = t.build(t.yB);
     slots_.push_back(s);
     bandStart_.push_back(0);
     seenStart_.push_back(0);
 
     for (;;) {
-        // The chunks' move: both new heights are read before either chunk is replaced.
-        const float a = s.yA - scroll_;
-        const float b = s.yB - scroll_;
-        if (chunkHasLeft(a)) {
-            drop(s.chunkA);
-            s.yA = replacementY(a);
-            s.chunkA = build(s.yA);
-        } else {
-            s.yA = a;
-        }
-        if (chunkHasLeft(b)) {
-            drop(s.chunkB);
-            s.yB = replacementY(b);
-            s.chunkB = build(s.yB);
-        } else {
-            s.yB = b;
-        }
-        chunkY[static_cast<std::size_t>(s.chunkA)] = s.yA;
-        chunkY[static_cast<std::size_t>(s.chunkB)] = s.yB;
-
-        // The registry: admission in list order, then the band.
-        while (!pending.empty()) {
-            const Object& o = objects[static_cast<std::size_t>(pending.front())];
-            if (o.bottom(chunkY[static_cast<std::size_t>(o.chunk)]) > kAdmitBottom) break;
-            active.push_back(pending.front());
-            pending.pop_front();
-        }
-        std::size_t kept = 0;
-        for (int index : active) {
-            const Object& o = objects[static_cast<std::size_t>(index)];
-            if (o.top(chunkY[static_cast<std::size_t>(o.chunk)]) <= kDropTop) continue;
-            active[kept++] = index;
-            if (o.harmful) hazards_.push_back(hazardOf(o));
-        }
-        active.resize(kept);
+        stepFrame(t, dt);
         bandStart_.push_back(static_cast<std::uint32_t>(hazards_.size()));
-        for (int chunk : {s.chunkA, s.chunkB}) {
-            for (std::size_t i = firstObject[static_cast<std::size_t>(chunk)];
-                 i < objects.size() && objects[i].chunk == chunk; ++i) {
-                const Object& o = objects[i];
+        for (int chunk : {t.chunkA, t.chunkB}) {
+            for (std::size_t i = t.firstObject[static_cast<std::size_t>(chunk)];
+                 i < t.objects.size() && t.objects[i].chunk == chunk; ++i) {
+                const Object& o = t.objects[i];
                 if (!o.harmful) continue;
-                const Hazard hz = hazardOf(o);
+                const Hazard hz = t.hazardOf(o);
                 if (hz.rect.maxY() >= 0 && hz.rect.y <= kScreenHeight) seen_.push_back(hz);
             }
         }
         seenStart_.push_back(static_cast<std::uint32_t>(seen_.size()));
-        slots_.push_back(s);
+        slots_.push_back(Slots{t.chunkA, t.chunkB, t.yA, t.yB});
 
-        if (last < static_cast<int>(chunkY.size()) &&
-            chunkY[static_cast<std::size_t>(last)] + kChunkHeight <= kDropTop) {
+        if (last < static_cast<int>(t.chunkY.size()) &&
+            t.chunkY[static_cast<std::size_t>(last)] + kChunkHeight <= kDropTop) {
             break;
         }
     }
+    chunkLevel_ = std::move(t.chunkLevel);
 }
 
 std::span<const Hazard> Track::band(int frame) const {

@@ -35,11 +35,12 @@ void usage(FILE* out) {
         "Simulation, at dt = 1/60 s and one constant speed at a time: chunk A at 1500, chunk B at\n"
         "3420, moved and replaced as the run does; the registry's admission (bottom edge at most\n"
         "500, in list order) and drop (top edge at most 250); the cat at height 300 between the\n"
-        "walls at x 50 and 490, 800 units/s, the 0.2 s jump lock, turns in mid-air, its collision\n"
-        "rectangles; touching edges count as a hit. Harmful: types 0 and 7 to 12. Pick-ups count as\n"
-        "harmless and their effects are left out (the speeds cover the pear's 180); fruit need not\n"
-        "be collected. Fair play: no two taps of a line closer than a player's reaction time\n"
-        "(0.25 s unless --reaction says otherwise); the jump lock alone would allow 0.22 s.\n"
+        "walls at x 50 and 490, 800 units/s, the jump lock (%d frames from one leap to the next),\n"
+        "turns in mid-air, its collision rectangles; touching edges count as a hit. Harmful: types\n"
+        "0 and 7 to 12. Pick-ups count as harmless and their effects are left out (the speeds cover\n"
+        "the pear's 180); fruit need not be collected. Fair play: no two taps of a line closer than\n"
+        "a player's reaction time (0.25 s unless --reaction says otherwise); the jump lock alone\n"
+        "would allow %.2f s.\n"
         "\n"
         "Margin (the table, in frames): along the best surviving line through a level, the least\n"
         "vertical clearance between the cat's rectangle and a harmful object of that level, taken\n"
@@ -57,7 +58,8 @@ void usage(FILE* out) {
         "  --help              this text\n"
         "\n"
         "Exit status: 0 all proved, 1 a rule broken, a speed not survivable or a margin too small,\n"
-        "2 bad usage.\n");
+        "2 bad usage.\n",
+        kJumpLockFrames, kJumpLockFrames / 60.0);
 }
 
 bool parseFloat(const char* text, float* out) {
@@ -80,7 +82,9 @@ std::string describe(const Level& level, int placement) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<float> speeds = {180, 360, 420, 480, 540, 600};
+    // The run's speeds: the pear's half speed at the start, the start and each step of the ramp.
+    std::vector<float> speeds = {slowSpeedOf(kStartSpeedFactor), speedOf(kStartSpeedFactor)};
+    for (const RampStep& step : kRamp) speeds.push_back(speedOf(step.factor));
     CheckOptions options;
     float minMargin = 0;
     int count = kLevelCount;

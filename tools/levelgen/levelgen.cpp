@@ -25,9 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "game/rules/CatModel.h"
+#include "game/rules/RunRules.h"
+#include "game/rules/SpriteTypes.h"
+
 namespace {
 
 enum Side { L, R, M };
+
+float centreX(const rules::Rect& r) { return r.x + r.width / 2; }
 
 struct Item {
     int type;
@@ -35,29 +41,17 @@ struct Item {
     float h;  // centre height in the chunk
 };
 
-// Body widths by type, for the wall-fixed positions.
-float widthOf(int type) {
-    static const float w[13] = {75, 64, 91, 105, 59, 79, 73, 120, 120, 180, 180, 270, 270};
-    return w[type];
-}
-float heightOf(int type) {
-    static const float h[13] = {75, 64, 78, 105, 84, 78, 97, 58, 58, 74, 74, 81, 81};
-    return h[type];
-}
+// The bodies and the names of the sprite types are the game's (game/rules).
+float widthOf(int type) { return rules::bodyOf(type).value_or(rules::Body{}).width; }
+float heightOf(int type) { return rules::bodyOf(type).value_or(rules::Body{}).height; }
+const char* nameOf(int type) { return rules::typeName(type); }
 
-const char* nameOf(int type) {
-    switch (type) {
-        case 0: return "harm";
-        case 1: return "banana";
-        case 2: return "pear";
-        case 3: return "windmill";
-        case 4: case 5: case 6: return "coin";
-        default: return "block";
-    }
-}
-
-constexpr float kLeftFace = 48, kRightFace = 492, kMiddle = 270;
-constexpr float kLeftCoinX = 105, kRightCoinX = 435;
+// Wall-fixed objects sit flush with a wall's face; a coin on a wall sits in the middle of
+// the cat's collision rectangle there, where the clinging cat picks it up.
+constexpr float kLeftFace = rules::kWallFace, kRightFace = rules::kTrackWidth - rules::kWallFace;
+constexpr float kMiddle = rules::kTrackWidth / 2;
+const float kLeftCoinX = centreX(rules::catRectOf(rules::kLeftWallX, rules::kCatY, -1, false));
+const float kRightCoinX = centreX(rules::catRectOf(rules::kRightWallX, rules::kCatY, 1, false));
 
 class Chunk {
 public:
@@ -113,7 +107,7 @@ public:
         int id = 1;
         for (const Item& it : sorted) {
             std::fprintf(f, "  <object id=\"%d\" name=\"%s\" type=\"%d\" x=\"%g\" y=\"%g\"/>\n", id++, nameOf(it.type),
-                         it.type, static_cast<double>(it.x), static_cast<double>(1920 - it.h));
+                         it.type, static_cast<double>(it.x), static_cast<double>(rules::kChunkHeight - it.h));
         }
         std::fprintf(f, "</map>\n");
         return std::fclose(f) == 0;

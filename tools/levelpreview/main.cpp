@@ -44,9 +44,11 @@ void usage(FILE* out) {
 }
 
 SDL_Color colorOf(int type) {
-    if (type >= 1 && type <= 3) return {70, 160, 255, 255};  // pick-up
-    if (type >= 4 && type <= 6) return {255, 200, 40, 255};  // coin
-    return {240, 60, 50, 255};                                // harmful
+    switch (contactOf(type)) {
+        case Contact::Coin: return {255, 200, 40, 255};
+        case Contact::Harmful: return {240, 60, 50, 255};
+        default: return {70, 160, 255, 255};   // a pick-up
+    }
 }
 
 void fillBlended(SDL_Surface* target, SDL_Rect rect, SDL_Color c) {
@@ -64,13 +66,10 @@ void outline(SDL_Surface* target, SDL_Rect r, int t, SDL_Color c) {
     for (SDL_Rect& s : sides) SDL_FillRect(target, &s, px);
 }
 
-// Picture name of a type, as the fruit and obstacle sprites form it; empty for the
-// windmill, whose picture is an animation.
-std::string pictureOf(int type) {
-    if (type == 0 || (type >= 4 && type <= 6)) return "dj" + std::to_string(type) + ".png";
-    if (type == 1 || type == 2) return "dj" + std::to_string(type) + "a.png";
-    if (type >= 7 && type <= 12) return "zd" + std::to_string(type - 6) + ".png";
-    return "";
+// The cat's collision rectangle on a wall, as a column of the whole chunk.
+SDL_Rect catColumn(float wallX, int direction) {
+    const Rect r = catRectOf(wallX, kCatY, direction, false);
+    return SDL_Rect{static_cast<int>(r.x), 0, static_cast<int>(r.width), kHeight};
 }
 
 SDL_Surface* render(const Level& level, PictureBook& book) {
@@ -78,24 +77,25 @@ SDL_Surface* render(const Level& level, PictureBook& book) {
     if (!out) return nullptr;
     SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 30, 34, 48, 255));
 
-    // Walls: "m1.png" strips laid every 960, anchored at the outer edges.
+    // Walls: "m1.png" strips laid every screen height, anchored at the outer edges.
+    const int strip = static_cast<int>(kScreenHeight);
     SDL_Surface* wall = book.picture("img/m1.png");
     for (int row = 0; row < 2; ++row) {
-        const int top = kHeight - (row + 1) * 960;
+        const int top = kHeight - (row + 1) * strip;
         if (wall) {
             SDL_Rect left{0, top, wall->w, wall->h}, right{kWidth - wall->w, top, wall->w, wall->h};
             SDL_BlitSurface(wall, nullptr, out, &left);
             SDL_BlitSurface(wall, nullptr, out, &right);
         } else {
             const int face = static_cast<int>(kWallFace);
-            SDL_Rect left{0, top, face, 960}, right{kWidth - face, top, face, 960};
+            SDL_Rect left{0, top, face, strip}, right{kWidth - face, top, face, strip};
             SDL_FillRect(out, &left, SDL_MapRGBA(out->format, 142, 59, 39, 255));
             SDL_FillRect(out, &right, SDL_MapRGBA(out->format, 142, 59, 39, 255));
         }
     }
     // The cat's columns: its collision rectangle on the left and on the right wall.
-    fillBlended(out, {50, 0, 110, kHeight}, {255, 80, 220, 40});
-    fillBlended(out, {380, 0, 110, kHeight}, {255, 80, 220, 40});
+    fillBlended(out, catColumn(kLeftWallX, -1), {255, 80, 220, 40});
+    fillBlended(out, catColumn(kRightWallX, 1), {255, 80, 220, 40});
     // Ruler: y every 240 (the chunk seams at 0 and 1920 are the picture's edges).
     for (int y = 240; y < kHeight; y += 240) {
         fillBlended(out, {0, y, kWidth, 1}, {255, 255, 255, 60});
@@ -107,7 +107,7 @@ SDL_Surface* render(const Level& level, PictureBook& book) {
         const SDL_Rect box{static_cast<int>(p.x - body.width / 2), static_cast<int>(p.y - body.height / 2),
                            static_cast<int>(body.width), static_cast<int>(body.height)};
         const SDL_Color c = colorOf(p.type);
-        const std::string name = pictureOf(p.type);
+        const std::string name = lookOf(p.type).frame;   // "" for the windmill, an animation
         if (SDL_Surface* pic = name.empty() ? nullptr : book.frame(name)) {
             SDL_Rect at{static_cast<int>(p.x) - pic->w / 2, static_cast<int>(p.y) - pic->h / 2, pic->w, pic->h};
             SDL_BlitSurface(pic, nullptr, out, &at);

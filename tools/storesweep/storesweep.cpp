@@ -23,6 +23,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/settings/Settings.h"
+#include "game/names/SettingsKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -41,16 +42,16 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 
 // What the game keeps, with a float and a string beside (the store's other types).
 void storeAGame(eng::Settings& s, int coins) {
-    s.setBool("isMusic", false);
-    s.setInt("keepDay", 68);
-    s.setInt("coinNum", coins);
-    for (int id = 1; id <= 4; ++id) s.setInt("daoju_num_" + std::to_string(id), id + 1);
-    s.setInt("MAX_HIGH", 114);
-    s.setInt("login_day", 68);
-    s.setInt("revive_count", 2);
-    s.setInt("tian_count", 1);
-    s.setInt("online_count", 0);
-    s.setBool("is_show_song", true);
+    s.setBool(SettingsKey::kIsMusic, false);
+    s.setInt(SettingsKey::kKeepDay, 68);
+    s.setInt(SettingsKey::kCoinNum, coins);
+    for (int id = 1; id <= 4; ++id) s.setInt(SettingsKey::daojuNum(id), id + 1);
+    s.setInt(SettingsKey::kMaxHigh, 114);
+    s.setInt(SettingsKey::kLoginDay, 68);
+    s.setInt(SettingsKey::kReviveCount, 2);
+    s.setInt(SettingsKey::kTianCount, 1);
+    s.setInt(SettingsKey::kOnlineCount, 0);
+    s.setBool(SettingsKey::kIsShowSong, true);
     s.setFloat("volume", 0.75f);
     s.setString("name", "ninja cat");
 }
@@ -77,10 +78,14 @@ Fixture makeStore(const fs::path& root) {
     eng::Settings s;
     s.open((f.dir / "settings.db").string());
     storeAGame(s, 1442);
-    f.stored = read(s, {{"isMusic", ""}, {"keepDay", ""}, {"coinNum", ""}, {"daoju_num_1", ""}, {"daoju_num_2", ""},
-                        {"daoju_num_3", ""}, {"daoju_num_4", ""}, {"MAX_HIGH", ""}, {"login_day", ""},
-                        {"revive_count", ""}, {"tian_count", ""}, {"online_count", ""}, {"is_show_song", ""},
-                        {"volume", ""}, {"name", ""}});
+    Values keys = {{"volume", ""}, {"name", ""}};
+    for (const char* key : {SettingsKey::kIsMusic, SettingsKey::kKeepDay, SettingsKey::kCoinNum, SettingsKey::kMaxHigh,
+                            SettingsKey::kLoginDay, SettingsKey::kReviveCount, SettingsKey::kTianCount,
+                            SettingsKey::kOnlineCount, SettingsKey::kIsShowSong}) {
+        keys[key] = "";
+    }
+    for (int id = 1; id <= 4; ++id) keys[SettingsKey::daojuNum(id)] = "";
+    f.stored = read(s, keys);
     s.close();
     return f;
 }
@@ -95,16 +100,16 @@ Fixture makeLog(const fs::path& root, const Fixture& store) {
     if (child == 0) {
         eng::Settings s;
         if (!s.open((f.dir / "settings.db").string())) ::_exit(2);
-        for (int n = 1; n <= 6; ++n) s.setInt("coinNum", 1442 + 2 * n);
-        s.setMany(eng::Settings::Batch().setInt("coinNum", 1254).setInt("daoju_num_2", 4));
-        s.setInt("MAX_HIGH", 240);
+        for (int n = 1; n <= 6; ++n) s.setInt(SettingsKey::kCoinNum, 1442 + 2 * n);
+        s.setMany(eng::Settings::Batch().setInt(SettingsKey::kCoinNum, 1254).setInt(SettingsKey::daojuNum(2), 4));
+        s.setInt(SettingsKey::kMaxHigh, 240);
         ::_exit(0);   // killed: nothing closed, the log stays
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    f.stored["coinNum"] = "1254";
-    f.stored["daoju_num_2"] = "4";
-    f.stored["MAX_HIGH"] = "240";
+    f.stored[SettingsKey::kCoinNum] = "1254";
+    f.stored[SettingsKey::daojuNum(2)] = "4";
+    f.stored[SettingsKey::kMaxHigh] = "240";
     return f;
 }
 

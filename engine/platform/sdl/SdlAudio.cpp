@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-#define PURR_AUDIO_CHECKS_MP3   // with libmpg123, as the desktop's SDL_mixer decodes it
+#define ENG_AUDIO_CHECKS_MP3   // with libmpg123, as the desktop's SDL_mixer decodes it
 #include <alsa/asoundlib.h>
 #include <mpg123.h>
 #endif
@@ -28,16 +28,16 @@ const char* const kTag = "audio";
 // of its own (FluidSynth, GLib, JACK, libmodplug, ...) that every process would
 // otherwise load and relocate before main, a headless one that never plays a sound
 // too. Its functions are called through this table, typed from its header.
-#define PURR_MIXER_FUNCTIONS(X)                                                                          \
+#define ENG_MIXER_FUNCTIONS(X)                                                                          \
     X(Mix_OpenAudio) X(Mix_Init) X(Mix_AllocateChannels) X(Mix_VolumeMusic) X(Mix_HaltChannel)          \
     X(Mix_HaltMusic) X(Mix_FreeMusic) X(Mix_FreeChunk) X(Mix_CloseAudio) X(Mix_Quit) X(Mix_LoadMUS)    \
     X(Mix_LoadWAV_RW) X(Mix_PlayMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_PlayingMusic)        \
     X(Mix_PausedMusic) X(Mix_PlayChannelTimed) X(Mix_SetPanning) X(Mix_Playing) X(Mix_Volume)
 
 struct Mixer {
-#define PURR_MIXER_POINTER(name) decltype(&::name) name = nullptr;
-    PURR_MIXER_FUNCTIONS(PURR_MIXER_POINTER)
-#undef PURR_MIXER_POINTER
+#define ENG_MIXER_POINTER(name) decltype(&::name) name = nullptr;
+    ENG_MIXER_FUNCTIONS(ENG_MIXER_POINTER)
+#undef ENG_MIXER_POINTER
     bool loaded = false;
     std::string problem;   // why it could not be loaded
 };
@@ -54,9 +54,9 @@ const Mixer& mixer() {
         Mixer out;
 #ifdef __EMSCRIPTEN__
         // A page has no libraries to open: SDL_mixer is linked in.
-#define PURR_MIXER_LINK(name) out.name = &::name;
-        PURR_MIXER_FUNCTIONS(PURR_MIXER_LINK)
-#undef PURR_MIXER_LINK
+#define ENG_MIXER_LINK(name) out.name = &::name;
+        ENG_MIXER_FUNCTIONS(ENG_MIXER_LINK)
+#undef ENG_MIXER_LINK
         out.loaded = true;
 #else
         void* handle = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -66,14 +66,14 @@ const Mixer& mixer() {
             return out;
         }
         bool all = true;
-#define PURR_MIXER_LOAD(name)                                                         \
+#define ENG_MIXER_LOAD(name)                                                         \
     out.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));             \
     if (!out.name) {                                                                  \
         all = false;                                                                  \
         if (out.problem.empty()) out.problem = std::string(kMixerLibrary) + " has no " #name; \
     }
-        PURR_MIXER_FUNCTIONS(PURR_MIXER_LOAD)
-#undef PURR_MIXER_LOAD
+        ENG_MIXER_FUNCTIONS(ENG_MIXER_LOAD)
+#undef ENG_MIXER_LOAD
         out.loaded = all;
 #endif
         return out;
@@ -85,7 +85,7 @@ float clamp01(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
 
 int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
 
-#ifdef PURR_AUDIO_CHECKS_MP3
+#ifdef ENG_AUDIO_CHECKS_MP3
 // ALSA writes lines of its own on stderr when there is no sound card ("ALSA lib
 // confmisc.c:855:(parse_card) cannot find card '0'", eight of them); the game says
 // it in one line ("no audio device ...; sound is off"), so ALSA's are dropped. SDL
@@ -106,7 +106,7 @@ bool endsWithMp3(const std::string& name) {
 // damaged file ("Note: Illegal Audio-MPEG-Header 0x... at offset 2139") and names no
 // file: a damaged one is therefore told here, by name, and never handed to it.
 std::string mp3Problem(const std::string& path) {
-#ifndef PURR_AUDIO_CHECKS_MP3
+#ifndef ENG_AUDIO_CHECKS_MP3
     // A phone's or a page's SDL_mixer decodes MP3 without libmpg123 (and on a phone the
     // asset sits in the APK): its own load failure is the one line then.
     (void)path;
@@ -153,7 +153,7 @@ SdlAudio::~SdlAudio() { close(); }
 
 bool SdlAudio::open(int channels) {
     if (open_) return true;
-#ifdef PURR_AUDIO_CHECKS_MP3
+#ifdef ENG_AUDIO_CHECKS_MP3
     snd_lib_error_set_handler(quietAlsa);
 #endif
     // A WAV cut short is told and plays nothing, as any damaged sound is (SDL would

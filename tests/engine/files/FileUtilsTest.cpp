@@ -182,11 +182,11 @@ TEST_F(FileUtilsTest, DataDirDefaultsAndIsCreatedOnDemand) {
     ScopedEnv homeEnv("HOME", home.c_str());
     {
         ScopedEnv xdg("XDG_DATA_HOME", (base_ / "xdg").c_str());
-        EXPECT_EQ(eng::FileUtils::defaultDataDir(), (base_ / "xdg/purrdash").string());
+        EXPECT_EQ(eng::FileUtils::defaultDataDir("app"), (base_ / "xdg/app").string());
     }
     for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/ignored"}) {
         ScopedEnv env("XDG_DATA_HOME", xdg);
-        EXPECT_EQ(eng::FileUtils::defaultDataDir(), home + "/.local/share/purrdash") << (xdg ? xdg : "unset");
+        EXPECT_EQ(eng::FileUtils::defaultDataDir("app"), home + "/.local/share/app") << (xdg ? xdg : "unset");
     }
 
     const fs::path dir = base_ / "data/nested";

@@ -89,7 +89,9 @@ TEST(RenameNoReplaceTest, EachWayMovesToAFreeNameAndLeavesWhatIsThereAlone) {
                 continue;
             }
             EXPECT_EQ(error, c.error) << std::strerror(error);
-            if (c.sourceThere) EXPECT_EQ(contentOf(from), "the damaged store");
+            if (c.sourceThere) {
+                EXPECT_EQ(contentOf(from), "the damaged store");
+            }
             switch (c.target) {
             case Target::Free: EXPECT_FALSE(somethingAt(to)); break;
             case Target::File: EXPECT_EQ(contentOf(to), "an earlier copy"); break;

@@ -351,7 +351,9 @@ TEST_P(DamagedStoreTest, IsMovedAsideWithOneLineAndAFreshStoreIsUsed) {
     EXPECT_EQ(store_.getInt("coinNum", 0), 0);
     for (int n = 0; n < 400; ++n) {
         const std::string key = "key_" + std::to_string(n);
-        if (store_.has(key)) EXPECT_EQ(store_.getString(key), std::string(40, 'x')) << key;
+        if (store_.has(key)) {
+            EXPECT_EQ(store_.getString(key), std::string(40, 'x')) << key;
+        }
     }
 
     store_.setInt("coinNum", 50);
@@ -836,8 +838,9 @@ TEST_P(ReadOnlySpellTest, ReadsTheLogAndLeavesNothingThatStopsLaterSaves) {
     // Nothing left read-only beside the store.
     for (const char* suffix : {"-wal", "-shm"}) {
         const fs::path side = path_ + suffix;
-        if (fs::exists(side))
+        if (fs::exists(side)) {
             EXPECT_NE(fs::status(side).permissions() & fs::perms::owner_write, fs::perms::none) << side;
+        }
     }
     lines_.clear();
     ASSERT_TRUE(store_.open(path_));

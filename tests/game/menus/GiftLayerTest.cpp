@@ -7,6 +7,7 @@
 #include "engine/ui/ImageView.h"
 #include "game/menus/GiftLayer.h"
 #include "game/menus/MainLayer.h"
+#include "game/names/Notifications.h"
 #include "game/run/NewRecordLayer2.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AppFixture.h"

@@ -1,10 +1,16 @@
 // The run's rules to the number: the distance that drops its fraction every frame,
-// the truncated score, the ramp's exact scores, the chunks' replacement, the sprites'
-// rectangles and edges, the cat's move and rectangles, and touching rectangles.
+// the truncated score, the ramp's exact scores and the speeds of the props, the track's
+// frame and the collision band's walk, the sprites' rectangles and edges, the cat's
+// move, rectangles and jump lock, and touching rectangles.
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <vector>
 
 #include "game/rules/CatModel.h"
 #include "game/rules/RunRules.h"
+#include "game/rules/RunStep.h"
 #include "game/rules/SpriteTypes.h"
 
 using namespace rules;
@@ -39,6 +45,86 @@ TEST(RunRules, TheRampSetsItsFactorAtExactlyFourScores) {
     }
     EXPECT_EQ(speedOf(kStartSpeedFactor), 360);
     EXPECT_EQ(slowSpeedOf(kStartSpeedFactor), 180);
+}
+
+TEST(RunRules, TheRampHoldsWhileAPropRunsAndThePropsSetTheSpeed) {
+    float factor = kStartSpeedFactor, speed = 123;
+    EXPECT_FALSE(rampStep(50, true, &factor, &speed)) << "a prop runs: the step at 50 is lost";
+    EXPECT_EQ(factor, kStartSpeedFactor);
+    EXPECT_EQ(speed, 123);
+    EXPECT_FALSE(rampStep(51, false, &factor, &speed));
+    EXPECT_TRUE(rampStep(100, false, &factor, &speed));
+    EXPECT_EQ(factor, 0.8f);
+    EXPECT_EQ(speed, 480);
+
+    const struct {
+        float factor;
+        bool pear, windmill;
+        float speed;
+    } speeds[] = {{0.6f, false, false, 360}, {0.6f, true, false, 180}, {0.6f, false, true, 1200},
+                  {1.0f, true, false, 300}, {1.0f, false, true, 1200}};
+    for (const auto& c : speeds) {
+        EXPECT_EQ(speedFor(c.factor, c.pear, c.windmill), c.speed) << c.factor << c.pear << c.windmill;
+    }
+}
+
+TEST(RunStep, BothChunksMoveBeforeEitherIsReplaced) {
+    // Chunk A's top reaches the screen's bottom in this frame of 10 units: the next
+    // level's chunk goes on top of chunk B, read before the replacement.
+    const TrackStep step = scrollTrack(640, 1.0f / 64, 100, -1910, 10);   // exact in float
+    EXPECT_EQ(step.d, 10);
+    EXPECT_EQ(step.distance, 110);
+    EXPECT_TRUE(step.a.replaced);
+    EXPECT_EQ(step.a.y, 1920);   // -1920 + 3840: on top of chunk B, now at 0
+    EXPECT_FALSE(step.b.replaced);
+    EXPECT_EQ(step.b.y, 0);
+}
+
+TEST(RunStep, TheBandAdmitsInListOrderAndDropsWhatHasPassedUntested) {
+    // Objects by name: their bottom and top edges in the layer.
+    std::map<char, std::pair<float, float>> edges = {
+        {'a', {500, 560}}, {'b', {500.5f, 560}}, {'c', {100, 160}},   // pending
+        {'p', {200, 250}}, {'k', {300, 360}}, {'r', {300, 360}}, {'s', {300, 360}}, {'t', {300, 360}},
+    };
+    auto bottomOf = [&](char o) { return edges[o].first; };
+    auto topOf = [&](char o) { return edges[o].second; };
+
+    std::deque<char> pending = {'a', 'b', 'c'};
+    std::vector<char> active = {'p', 'k', 'r', 's', 't'};
+    admitPending(pending, active, bottomOf);
+    EXPECT_EQ(pending, (std::deque<char>{'b', 'c'})) << "the walk stops at the first one still too high";
+    EXPECT_EQ(active.back(), 'a');
+
+    std::vector<char> visited;
+    walkBand(active, topOf, [&](char o) {
+        visited.push_back(o);
+        if (o == 'r') {
+            active.insert(active.begin(), 'x');   // a visit that changes the list: r goes by identity
+            return BandVisit::Remove;
+        }
+        return o == 's' ? BandVisit::Stop : BandVisit::Keep;
+    });
+    EXPECT_EQ(visited, (std::vector<char>{'k', 'r', 's'})) << "p had passed (top 250): dropped untested";
+    EXPECT_EQ(active, (std::vector<char>{'x', 'k', 's', 't', 'a'}));
+
+    dropChunkObjects(pending, active, [](char o) { return o == 'b' || o == 'k'; });
+    EXPECT_EQ(pending, (std::deque<char>{'c'}));
+    EXPECT_EQ(active, (std::vector<char>{'x', 's', 't', 'a'}));
+}
+
+TEST(RunRules, APropsTimeAndFramesForASpellOfSeconds) {
+    float left = kPropSeconds;
+    int frames = 0;
+    while (!propTimeRunsOut(&left, 1.0f / 60)) ++frames;
+    EXPECT_EQ(frames + 1, 300) << "five seconds of 1/60 s frames, the last one included";
+    left = 0.01f;
+    EXPECT_TRUE(propTimeRunsOut(&left, 0.5f)) << "a long frame ends it at once";
+
+    const struct {
+        float seconds;
+        int frames;
+    } spells[] = {{0, 0}, {-1, 0}, {0.25f, 15}, {0.2f, 12}, {0.2f + 1e-6f, 12}, {0.21f, 13}, {3.0f, 180}};
+    for (const auto& c : spells) EXPECT_EQ(framesFor(c.seconds, 1.0f / 60), c.frames) << c.seconds;
 }
 
 TEST(RunRules, AChunkIsReplacedOnceItsTopReachesTheScreensBottom) {
@@ -117,4 +203,18 @@ TEST(Rect, TouchingEdgesAndCornersIntersect) {
     EXPECT_TRUE(cat.intersects(Rect{160, 400, 10, 10}));   // a corner
     EXPECT_FALSE(cat.intersects(Rect{160.01f, 300, 10, 10}));
     EXPECT_FALSE(cat.intersects(Rect{60, 400.01f, 10, 10}));
+}
+
+TEST(CatModel, TheJumpLockLetsTheNextLeapStart12FramesAfterALeap) {
+    // Tapping in every frame: a leap in frame 1, the next in frame 1 + kJumpLockFrames.
+    const CatRules rules = CatRules::make(1.0f / 60, 0);
+    CatState cat = CatState::start(rules);
+    std::vector<int> turns;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const int before = cat.direction;
+        cat = cat.next(true, rules);
+        if (cat.direction != before) turns.push_back(frame);
+    }
+    EXPECT_EQ(turns, (std::vector<int>{1, 1 + kJumpLockFrames, 1 + 2 * kJumpLockFrames, 1 + 3 * kJumpLockFrames}));
+    EXPECT_EQ(kJumpLockFrames, 12) << "a tap 12 frames (0.2 s) after a leap turns the cat back";
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
 #include "game/menus/TipLayer.h"
+#include "game/names/Notifications.h"
 #include "game/run/DeadLayer.h"
 #include "game/run/NewRecordLayer2.h"
 #include "tests/support/DialogFixture.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/notify/NotificationCenter.h"
+#include "game/names/Notifications.h"
 #include "game/run/NewRecordLayer.h"
 #include "tests/support/DialogFixture.h"
 

@@ -3,7 +3,9 @@
 // the pear or the windmill, which would change the speed the checker holds; level 26
 // can't be passed without one, so the stretches end before it) is replayed through
 // the real game, tap by tap as touches on the track, and the two agree frame by frame
-// on the cat's x and both chunks' heights, to the bit, and the cat survives.
+// on the cat's x and both chunks' heights, to the bit, and the cat survives. And a tap
+// in every frame, as fast as the jump lock lets a leap start, turns the real cat in the
+// frames the model's turns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@
 
 #include "game/actors/CatSprite.h"
 #include "game/actors/MapSprite.h"
+#include "game/app/SceneManager.h"
+#include "game/rules/CatModel.h"
 #include "game/rules/RunRules.h"
 #include "game/run/GameLayer.h"
 #include "game/state/DataManager.h"
@@ -101,6 +105,29 @@ TEST_F(RunAgreementTest, ARunFromItsStartPlaysTheCheckersLineUntilTheFirstRampSt
     // The opening levels at 360, from distance 0 until the score reaches 50 (8334 units,
     // 1389 frames of 6): then the ramp raises the speed and the checker's one speed ends.
     EXPECT_EQ(replay(GameLayer::createLayer(), 360, 4, 1388), 1388);
+}
+
+TEST_F(RunAgreementTest, ATapInEveryFrameTurnsTheCatWhereTheModelTurnsIt) {
+    DataManager::getInstance()->setMapDataForTests({});   // an empty track: nothing to die on
+    GameLayer* run = GameLayer::createLayer();
+    SceneManager::getInstance()->addLayer(run);
+    const rules::CatRules catRules = rules::CatRules::make(1.0f / 60, 0);
+    rules::CatState model = rules::CatState::start(catRules);
+    eng::Director& director = eng::Director::getInstance();
+    int turns = 0;
+    for (int f = 1; f <= 100; ++f) {
+        director.queueTouch(eng::TouchPhase::Began, 1, eng::Vec2(270, 600));
+        director.queueTouch(eng::TouchPhase::Ended, 1, eng::Vec2(270, 600));
+        step();
+        const int before = model.direction;
+        model = model.next(true, catRules);
+        turns += model.direction != before;
+        const CatSprite* cat = run->getCat();
+        ASSERT_EQ(cat->getDirection(), model.direction) << "frame " << f;
+        ASSERT_EQ(cat->getPositionX(), model.x) << "frame " << f;
+        ASSERT_EQ(cat->getJumpLock().left, model.lock.left) << "frame " << f;
+    }
+    EXPECT_EQ(turns, 1 + 99 / rules::kJumpLockFrames);
 }
 
 }  // namespace

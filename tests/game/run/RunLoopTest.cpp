@@ -131,13 +131,13 @@ TEST_F(RunLoopTest, APauseFreezesTheTrackAndTheCatButNotTheLayersTimers) {
     const float x = cat->getPositionX(), a = run->getChunkA()->getPositionY();
     const float back = run->getBackground()->getBackTile(0)->getPositionY();
     const int distance = run->getDistance();
-    const float lock = cat->getJumpLockLeft();
+    const int lock = cat->getJumpLock().left;
     int ticks = 0;
     run->schedule([&](float) { ++ticks; }, "layer timer");
     run->gamePause(true);
     step(60);
     EXPECT_EQ(cat->getPositionX(), x);
-    EXPECT_EQ(cat->getJumpLockLeft(), lock);
+    EXPECT_EQ(cat->getJumpLock().left, lock);
     EXPECT_EQ(run->getChunkA()->getPositionY(), a);
     EXPECT_EQ(run->getBackground()->getBackTile(0)->getPositionY(), back);
     EXPECT_EQ(run->getDistance(), distance);
@@ -145,7 +145,7 @@ TEST_F(RunLoopTest, APauseFreezesTheTrackAndTheCatButNotTheLayersTimers) {
     run->gamePause(false);
     step();
     EXPECT_GT(cat->getPositionX(), x);
-    EXPECT_LT(cat->getJumpLockLeft(), lock);
+    EXPECT_LT(cat->getJumpLock().left, lock);
 }
 
 TEST_F(RunLoopTest, TheBackgroundSlidesAt80And40AndWrapsByTwoTiles) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/notify/NotificationCenter.h"
+#include "game/names/Notifications.h"
 #include "game/state/DataManager.h"
 #include "tests/support/AppFixture.h"
 

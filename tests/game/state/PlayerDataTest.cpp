@@ -16,6 +16,7 @@
 #include "engine/base/Clock.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/settings/Settings.h"
+#include "game/names/Notifications.h"
 #include "game/state/DataManager.h"
 #include "tests/support/GameFixture.h"
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -172,7 +174,15 @@ int main(int argc, char** argv) {
     files.setDataDir(kData);
 
     std::string whyNot;
-    s.platform = eng::createPlatform({.title = AppInfo::kTitle}, &whyNot);
+    // The page asks for software drawing where WebGL is only emulated (no graphics
+    // processor): then our own software drawing on a surface of its own, copied to the
+    // canvas, as a window on a software GL draws.
+    const char* driver = std::getenv("SDL_RENDER_DRIVER");
+    const bool software = driver && std::strcmp(driver, "software") == 0;
+    s.platform = eng::createPlatform(
+        {.title = AppInfo::kTitle,
+         .renderer = software ? eng::WindowRenderer::Software : eng::WindowRenderer::Auto},
+        &whyNot);
     if (!s.platform) {
         std::fprintf(stderr, "purrdash: the canvas could not be drawn on (%s)\n", whyNot.c_str());
         end(1, whyNot);

@@ -45,6 +45,8 @@
 
 #ifdef PURR_CHAOS_JVM
 #include <jni.h>
+
+#include "tests/host/JvmStart.h"
 #endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -169,17 +171,7 @@ struct Jvm {
 };
 
 bool startJvm(Jvm* j) {
-    const std::string classPath = std::string("-Djava.class.path=") + PURR_HOST_JAR;
-    const std::string library = std::string("-Dpurrdash.library=") + PURR_ANDROID_LIBRARY;
-    JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                              {const_cast<char*>(library.c_str()), nullptr},
-                              {const_cast<char*>("-Xrs"), nullptr},
-                              {const_cast<char*>("-Xcheck:jni"), nullptr}};
-    JavaVMInitArgs args{};
-    args.version = JNI_VERSION_1_8;
-    args.nOptions = sizeof options / sizeof options[0];
-    args.options = options;
-    if (JNI_CreateJavaVM(&j->vm, reinterpret_cast<void**>(&j->env), &args) != JNI_OK) return false;
+    if (!host_test::startJvm(PURR_HOST_JAR, PURR_ANDROID_LIBRARY, &j->vm, &j->env)) return false;
     jclass local = j->env->FindClass(PURR_HOST_CLASS);   // loads the library: JNI_OnLoad
     if (!local) {
         j->env->ExceptionDescribe();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "tests/host/JvmStart.h"
 
 #ifdef __SANITIZE_ADDRESS__
 // The JVM handles its own SIGSEGV (implicit null checks, safepoints), and leaves
@@ -52,18 +53,7 @@ jint JNICALL runMain(JNIEnv* env, jclass, jobjectArray args) {
 Jvm& jvm() {
     static Jvm j = [] {
         Jvm made;
-        std::string classPath = std::string("-Djava.class.path=") + PURR_HOST_JAR;
-        std::string library = std::string("-Dpurrdash.library=") + PURR_ANDROID_LIBRARY;
-        JavaVMOption options[] = {{const_cast<char*>(classPath.c_str()), nullptr},
-                                  {const_cast<char*>(library.c_str()), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr}};
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = sizeof options / sizeof options[0];
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        if (JNI_CreateJavaVM(&made.vm, reinterpret_cast<void**>(&made.env), &args) != JNI_OK) return made;
+        if (!startJvm(PURR_HOST_JAR, PURR_ANDROID_LIBRARY, &made.vm, &made.env)) return made;
         captureLog();
         logLines.clear();
         jclass local = made.env->FindClass(PURR_HOST_CLASS);   // runs JNI_OnLoad

@@ -203,12 +203,14 @@ void stats(Writer& w, const eng::Node* root) {
     w.EndObject();
 }
 
-// The widget's own test for a touch (Widget::onTouchBegan), made at its centre: it
-// takes touches, is enabled, it and every ancestor are visible, and it covers the
-// point (a dialog still scaled to nothing, before its pop-in, covers none).
+// A touch at the widget's centre would reach it now: its own test (it takes touches,
+// is enabled, it and every ancestor are visible, and it covers the point; a dialog
+// still scaled to nothing, before its pop-in, covers none), and no widget drawn above
+// it that takes touches there stops the touch first (a dialog over it).
 bool takesTouchesNow(const eng::Widget* widget) {
-    return widget->isTouchEnabled() && widget->isEnabled() && widget->isVisibleInTree() &&
-           widget->hitTest(worldCentre(widget));
+    const eng::Vec2 centre = worldCentre(widget);
+    return widget->isTouchEnabled() && widget->isEnabled() && widget->isVisibleInTree() && widget->hitTest(centre) &&
+           eng::Director::getInstance().getEventDispatcher().swallowerAt(centre) == widget;
 }
 
 void node(Writer& w, const eng::Node* n) {

@@ -209,6 +209,18 @@ bool EventDispatcher::takenAbove(const std::vector<EventListener*>& ordered, std
     return false;
 }
 
+Node* EventDispatcher::swallowerAt(Vec2 point) {
+    std::vector<EventListener*> ordered = orderedForDelivery();
+    ReleaseAll releaser{ordered};
+    for (EventListener* l : ordered) {
+        auto* tl = dynamic_cast<TouchListener*>(l);
+        if (!tl || !tl->swallow_ || !tl->takesPoint || !deliverable(tl)) continue;
+        auto takes = tl->takesPoint;   // a copy, as in delivery
+        if (takes(point)) return tl->node_;
+    }
+    return nullptr;
+}
+
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     std::vector<EventListener*> ordered = orderedForDelivery();
     ReleaseAll releaser{ordered};

@@ -108,6 +108,11 @@ public:
     void dispatchTouch(TouchPhase phase, int touchId, Vec2 location);
     void dispatchKey(KeyCode code, bool pressed);
 
+    // The node of the topmost swallowing listener that would take a touch beginning at
+    // `point` (design units) now, as its takesPoint answers; null when such a touch would
+    // pass them all. Delivers nothing: for checks from outside (the scene dump).
+    Node* swallowerAt(Vec2 point);
+
     // Drops every listener (engine reset between tests).
     void clear();
 

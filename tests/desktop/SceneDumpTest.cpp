@@ -105,7 +105,6 @@ TEST_F(SceneDumpTest, EveryNodeWithItsStatePictureAndText) {
     EXPECT_TRUE(doc["scene"].IsNull());
 }
 
-// "touchable" says whether a touch on the widget reaches it now, as the widget decides.
 // The figures a soak samples: what each count follows, and nothing that was taken away.
 TEST_F(SceneDumpTest, StatsCountWhatIsLiveNow) {
     eng::Scene* scene = runScene();
@@ -139,12 +138,24 @@ TEST_F(SceneDumpTest, StatsCountWhatIsLiveNow) {
     EXPECT_EQ(now.at("nodes"), 2);
 }
 
+// "touchable" says whether a touch at the widget's centre reaches it now: the widget's
+// own test, and nothing drawn above it that takes the touch first.
 TEST_F(SceneDumpTest, TouchableIsWhatATouchThereReachesNow) {
     eng::Scene* scene = runScene();
     struct Case {
         const char* name;
         void (*apply)(eng::Node* parent, eng::Button* button);
         bool touchable;
+        enum { kOpen, kUnderAPanelTakingTouches, kUnderAPanelTakingNone } over = kOpen;
+    };
+    // A panel over the button, as a dialog lays its own over what is under it.
+    auto cover = [](eng::Node* parent, eng::Button* button, bool takesTouches) {
+        eng::Panel* panel = eng::Panel::create();
+        panel->setContentSize(eng::Size(540, 110));
+        panel->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        panel->setPosition(button->getPosition());
+        panel->setTouchEnabled(takesTouches);
+        parent->addChild(panel);
     };
     const Case cases[] = {
         {"shown", [](eng::Node*, eng::Button*) {}, true},
@@ -154,15 +165,18 @@ TEST_F(SceneDumpTest, TouchableIsWhatATouchThereReachesNow) {
         {"not touch-enabled", [](eng::Node*, eng::Button* b) { b->setTouchEnabled(false); }, false},
         {"in a dialog before its pop-in", [](eng::Node* parent, eng::Button*) { parent->setScale(0); }, false},
         {"see-through", [](eng::Node* parent, eng::Button*) { parent->setOpacity(0); }, true},
+        {"under a dialog", nullptr, false, Case::kUnderAPanelTakingTouches},
+        {"under a panel that takes no touches", nullptr, true, Case::kUnderAPanelTakingNone},
     };
     for (const Case& c : cases) {
         eng::Node* dialog = eng::Node::create();
         scene->addChild(dialog, 0, c.name);
         eng::Button* button = eng::Button::create("btn_start.png");
         button->setName("btn");
-        button->setPosition(270, 480);
+        button->setPosition(270, 55 + 110 * static_cast<float>(&c - cases));   // one row each
         dialog->addChild(button);
-        c.apply(dialog, button);
+        if (c.apply) c.apply(dialog, button);
+        if (c.over != Case::kOpen) cover(dialog, button, c.over == Case::kUnderAPanelTakingTouches);
     }
     rapidjson::Document doc;
     const std::string text = dumpScene(nullptr, 1);

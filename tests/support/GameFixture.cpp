@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/armature/ArmatureDataCache.h"
 #include "engine/base/Clock.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/settings/Settings.h"
 #include "game/app/AssetPaths.h"
@@ -57,6 +59,15 @@ void GameTest::TearDown() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     files.setAssetRoot(".");
     files.setSearchPaths({});
+    if (assetRoots_ > 0) forgetAssetsRead();
+}
+
+// Armatures and emitters are cached by name for the process, a file that failed too:
+// read from an asset root of a test's own, they must not stand for the real ones in
+// the tests after it.
+void GameTest::forgetAssetsRead() {
+    eng::ArmatureDataCache::getInstance().clear();
+    eng::EmitterDataCache::getInstance().clear();
 }
 
 void GameTest::restart() {
@@ -81,6 +92,7 @@ std::string GameTest::useAssetFiles(const std::map<std::string, std::string>& fi
     for (const auto& [path, content] : files) temp_.write(folder + "/" + path, content);
     const std::string root = temp_ / folder;
     fs::create_directories(root);
+    forgetAssetsRead();
     eng::FileUtils& fu = eng::FileUtils::getInstance();
     fu.setAssetRoot(root);
     fu.setSearchPaths(AssetPaths::kSearchPaths);

@@ -47,6 +47,7 @@ protected:
 
 private:
     static void resetGameSingletons();
+    static void forgetAssetsRead();
     TempDir temp_{"game"};
     int assetRoots_ = 0;
 };

@@ -48,7 +48,7 @@ TEST_F(TipLayerTest, EachKindShowsItsTextAndAsksForItsAd) {
             EXPECT_EQ(shown(name), k.text && std::string(name) == k.text) << name;
         }
         EXPECT_EQ(widget<eng::AtlasLabel>("AtlasLabel_gold")->getString(), k.gold);
-        EXPECT_EQ(logLines().size(), k.text ? 0u : 1u);
+        EXPECT_EQ(logLines().size(), k.text ? 0u : 1u) << (logLines().empty() ? "" : logLines()[0]);
     }
 }
 

@@ -25,6 +25,15 @@ bool deliverable(const EventListener* l) {
     return l->isRegistered() && l->isEnabled() && node && node->isRunning() && !node->isPaused();
 }
 
+// A swallowing listener that, as its takesPoint answers, would take a touch beginning
+// at `point` now.
+bool swallowsAt(const EventListener* l, Vec2 point) {
+    const auto* tl = dynamic_cast<const TouchListener*>(l);
+    if (!tl || !tl->isSwallowTouches() || !tl->takesPoint || !deliverable(tl)) return false;
+    auto takes = tl->takesPoint;   // a copy: an answer must not change the listener
+    return takes(point);
+}
+
 const char* phaseName(TouchPhase phase) {
     switch (phase) {
         case TouchPhase::Began: return "began";
@@ -197,14 +206,12 @@ bool EventDispatcher::takenAbove(const std::vector<EventListener*>& ordered, std
                                  const Touch& touch) const {
     auto claimed = claims_.find(touch.id);
     for (std::size_t j = 0; j < below; ++j) {
-        auto* above = dynamic_cast<TouchListener*>(ordered[j]);
-        if (!above || !above->swallow_ || !above->takesPoint || !deliverable(above)) continue;
+        EventListener* above = ordered[j];
         if (claimed != claims_.end() &&
             std::find(claimed->second.begin(), claimed->second.end(), above) != claimed->second.end()) {
             continue;
         }
-        auto takes = above->takesPoint;   // a copy: an answer must not change the listener
-        if (takes(touch.startLocation)) return true;
+        if (swallowsAt(above, touch.startLocation)) return true;
     }
     return false;
 }
@@ -213,10 +220,7 @@ Node* EventDispatcher::swallowerAt(Vec2 point) {
     std::vector<EventListener*> ordered = orderedForDelivery();
     ReleaseAll releaser{ordered};
     for (EventListener* l : ordered) {
-        auto* tl = dynamic_cast<TouchListener*>(l);
-        if (!tl || !tl->swallow_ || !tl->takesPoint || !deliverable(tl)) continue;
-        auto takes = tl->takesPoint;   // a copy, as in delivery
-        if (takes(point)) return tl->node_;
+        if (swallowsAt(l, point)) return l->node_;
     }
     return nullptr;
 }

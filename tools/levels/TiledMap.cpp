@@ -464,7 +464,9 @@ MapRead readMap(const std::string& path) {
     if (intAttribute(map, "infinite", 0) != 0) mapFault(map, "the map is infinite; a chunk is 540 × 1920");
     const long long w = 1LL * intAttribute(map, "width", 0) * intAttribute(map, "tilewidth", 0);
     const long long h = 1LL * intAttribute(map, "height", 0) * intAttribute(map, "tileheight", 0);
-    if (w != 540 || h != 1920) mapFault(map, format("the map is %lld × %lld; a chunk is 540 × 1920", w, h));
+    if (w != kMapColumns * kGridSize || h != kMapRows * kGridSize) {
+        mapFault(map, format("the map is %lld × %lld; a chunk is 540 × 1920", w, h));
+    }
     if (const TiXmlElement* c = findProperty(map, kCommentProperty)) out.level.comment = propertyValue(c);
 
     // Tilesets, in the map or in their own files beside it.

@@ -38,9 +38,9 @@ void usage(FILE* out) {
         "walls at x 50 and 490, 800 units/s, the jump lock (%d frames from one leap to the next),\n"
         "turns in mid-air, its collision rectangles; touching edges count as a hit. Harmful: types\n"
         "0 and 7 to 12. Pick-ups count as harmless and their effects are left out (the speeds cover\n"
-        "the pear's 180); fruit need not be collected. Fair play: no two taps of a line closer than\n"
-        "a player's reaction time (0.25 s unless --reaction says otherwise); the jump lock alone\n"
-        "would allow %.2f s.\n"
+        "the pear's half of each); fruit need not be collected. Fair play: no two taps of a line\n"
+        "closer than a player's reaction time (0.25 s unless --reaction says otherwise); the jump\n"
+        "lock alone would allow %.2f s.\n"
         "\n"
         "Margin (the table, in frames): along the best surviving line through a level, the least\n"
         "vertical clearance between the cat's rectangle and a harmful object of that level, taken\n"
@@ -50,7 +50,7 @@ void usage(FILE* out) {
         "line survives it; \"?\": a failure nearby leaves no whole line to measure.\n"
         "\n"
         "Options:\n"
-        "  --speeds LIST       speeds to prove, comma-separated (default 180,360,420,480,540,600)\n"
+        "  --speeds LIST       speeds to prove, comma-separated (default 180,210,240,270,300,360,420,480,540,600)\n"
         "  --reaction SECONDS  least time between two taps (default 0.25)\n"
         "  --min-margin FRAMES fail when a level's margin at some speed is below this (default 0)\n"
         "  --levels N          how many level files (default 30)\n"
@@ -82,8 +82,11 @@ std::string describe(const Level& level, int placement) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The run's speeds: the pear's half speed at the start, the start and each step of the ramp.
-    std::vector<float> speeds = {slowSpeedOf(kStartSpeedFactor), speedOf(kStartSpeedFactor)};
+    // The run's speeds: the start and each step of the ramp, and the pear's half of each
+    // (a pear picked up at 600 runs at 300), slowest first.
+    std::vector<float> speeds = {slowSpeedOf(kStartSpeedFactor)};
+    for (const RampStep& step : kRamp) speeds.push_back(slowSpeedOf(step.factor));
+    speeds.push_back(speedOf(kStartSpeedFactor));
     for (const RampStep& step : kRamp) speeds.push_back(speedOf(step.factor));
     CheckOptions options;
     float minMargin = 0;

@@ -10,7 +10,7 @@ FUZZ_RUNS ?= 10000000
 TSAN := build-tsan
 ANDROID_BUILD := build-android
 CHAOS_SEQUENCES ?= 10000
-FUZZERS := plist sheet particles layout armature level json script commandline
+FUZZERS := plist sheet particles layout armature level json script commandline wal
 CMAKE_FLAGS ?=
 
 WEB := build-web

@@ -1,5 +1,6 @@
 #include "desktop/CommandLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -86,6 +87,20 @@ display, or assets without what the game can't be played without).
 )";
 }
 
+bool optionIsFlag(const std::string& name) {
+    static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--autoplay", "--help", "-h"};
+    return std::find(std::begin(kFlags), std::end(kFlags), name) != std::end(kFlags);
+}
+
+bool optionTakesValue(const std::string& name) {
+    static const char* const kValued[] = {"--assets",       "--data-dir",     "--frames",      "--screenshot",
+                                          "--clock",        "--host-switch",  "--self-switch", "--switch-delay",
+                                          "--script",       "--record",       "--frame-stats", "--capture-frames",
+                                          "--host-answer",  "--host-ad2",     "--host-reward", "--store-log",
+                                          "--autoplay-die", "--renderer"};
+    return std::find(std::begin(kValued), std::end(kValued), name) != std::end(kValued);
+}
+
 bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error) {
     Options o;
     bool delayGiven = false;
@@ -106,16 +121,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::s
                                                        : "unexpected argument '" + shown(name) + "' (options start with --)";
             return false;
         }
-        static const char* const kFlags[] = {"--headless", "--host-silent", "--report-startup", "--autoplay", "--help",
-                                             "-h"};
-        static const char* const kValued[] = {
-            "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-            "--switch-delay", "--script", "--record", "--frame-stats", "--capture-frames", "--host-answer", "--host-ad2", "--host-reward", "--store-log",
-            "--autoplay-die", "--renderer"};
-        bool isFlag = false, isValued = false;
-        for (const char* flag : kFlags) isFlag = isFlag || name == flag;
-        for (const char* v : kValued) isValued = isValued || name == v;
-        if (!isFlag && !isValued) {
+        const bool isFlag = optionIsFlag(name);
+        if (!isFlag && !optionTakesValue(name)) {
             *error = "unknown option '" + shown(name) + "' (see --help)";
             return false;
         }

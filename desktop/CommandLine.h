@@ -37,5 +37,10 @@ struct Options {
 // that contradict each other. Both "--opt value" and "--opt=value" are taken.
 bool parseCommandLine(const std::vector<std::string>& args, Options* out, std::string* error);
 
+// Whether `name` (as "--name", without "=value") is an option without a value, or one
+// that takes one.
+bool optionIsFlag(const std::string& name);
+bool optionTakesValue(const std::string& name);
+
 // The text of --help.
 std::string usageText();

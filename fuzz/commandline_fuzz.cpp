@@ -12,16 +12,6 @@
 
 namespace {
 
-bool takesValue(const std::string& name) {
-    static const char* const kValued[] = {
-        "--assets", "--data-dir", "--frames", "--screenshot", "--clock", "--host-switch", "--self-switch",
-        "--switch-delay", "--script", "--record", "--frame-stats", "--host-answer", "--host-ad2", "--host-reward"};
-    for (const char* v : kValued) {
-        if (name == v) return true;
-    }
-    return false;
-}
-
 // Every field of the options, as text to compare.
 std::string describe(const Options& o) {
     std::string s = o.assetsDir + '\1' + o.dataDir + '\1' + o.screenshot + '\1' + o.script + '\1' + o.record + '\1' +
@@ -31,7 +21,8 @@ std::string describe(const Options& o) {
          std::to_string(o.host.switchDelaySeconds) + ',' + std::to_string(o.host.silent) +
          std::to_string(static_cast<int>(o.host.answer)) + std::to_string(static_cast<int>(o.host.ad2)) + ',' +
          std::to_string(o.host.reward) + std::to_string(o.hostAnswerGiven) + std::to_string(o.reportStartup) +
-         std::to_string(o.autoplay) + std::to_string(o.help);
+         std::to_string(o.autoplay) + std::to_string(o.help) + ',' + std::to_string(o.autoplayDieSeconds) + ',' +
+         std::to_string(static_cast<int>(o.renderer)) + '\1' + o.captureFrames + '\1' + o.storeLog;
     return s;
 }
 
@@ -68,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const std::size_t eq = a.find('=');
-        if (a.rfind("--", 0) == 0 && eq != std::string::npos && takesValue(a.substr(0, eq))) {
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos && optionTakesValue(a.substr(0, eq))) {
             split.push_back(a.substr(0, eq));
             split.push_back(a.substr(eq + 1));
             changed = true;
             continue;
         }
         split.push_back(a);
-        if (takesValue(a) && i + 1 < args.size()) split.push_back(args[++i]);   // its value, as it is
+        if (optionTakesValue(a) && i + 1 < args.size()) split.push_back(args[++i]);   // its value, as it is
     }
     if (changed) {
         Options o2 = untouched;

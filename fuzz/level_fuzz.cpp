@@ -1,8 +1,10 @@
 // The level file reader (UIUtils::getMapData) on "map_1.xml" in the scratch asset
 // root. Promises checked: the record's id is the level number; placements are the
-// root's child elements in order, each kept or left out with one line; a document
+// root's child elements in order, each kept or left out and told (the first ten one a
+// line, the rest in one, those past the level's limit in one more); a document
 // that is not well-formed gives no placements and one line; every position kept is
 // finite.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,11 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "game/app/UIUtils.h"
+#include "game/rules/LevelFile.h"
+
+namespace {
+constexpr int kNamed = 10;   // the placements left out that a file's lines name one by one
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::beginInput();
@@ -33,9 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int elements = 0;
         for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) ++elements;
         const int kept = static_cast<int>(level.placements.size());
-        FUZZ_CHECK(kept <= elements && lines == elements - kept,
-                   std::to_string(kept) + " of " + std::to_string(elements) + " placements kept with " +
-                       std::to_string(lines) + " lines");
+        // Those read and left out are told one a line, the first ten, then one line counts
+        // the rest; those past a level's limit are never read, and one line tells them.
+        const int clipped = std::max(0, elements - rules::maxPlacements());
+        const int leftOut = elements - clipped - kept;
+        const int told = std::min(leftOut, kNamed) + (leftOut > kNamed ? 1 : 0) + (clipped > 0 ? 1 : 0);
+        FUZZ_CHECK(leftOut >= 0 && lines == told,
+                   std::to_string(kept) + " of " + std::to_string(elements) + " placements kept (" +
+                       std::to_string(clipped) + " past the limit) with " + std::to_string(lines) + " lines");
     }
     for (const ObjectPosData& p : level.placements)
         FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y), "placement '" + p.name + "' at a position not finite");

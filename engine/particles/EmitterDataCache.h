@@ -40,6 +40,8 @@ public:
     // paths on the first ask only. A missing or broken file logs one line and gives
     // nullptr, then and on every later ask (without a line) until clear().
     std::shared_ptr<const EmitterData> get(const std::string& plistFile);
+    // Whether the file has been read (whole or broken), without reading it.
+    bool isRead(const std::string& plistFile) const { return data_.count(plistFile) != 0; }
     // Forgets every file (tests, engine reset); systems keep the settings they hold.
     void clear();
 

@@ -2,6 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
+#include "game/app/AssetPaths.h"
 #include "game/app/UIUtils.h"
 #include "game/rules/CatModel.h"
 #include "game/state/SoundManager.h"
@@ -26,7 +27,7 @@ void CatSprite::initData() {
 
 void CatSprite::initCatSprite() {
     initData();
-    armature = UIUtils::getArmature("renzhe");   // a broken file: one line, an empty armature
+    armature = UIUtils::getArmature(AssetPaths::kCatArmature);   // a broken file: one line, an empty armature
     armature->play(kAnimRun, true);
     addChild(armature);
     armature->setBoneVisible("Layer7", false);

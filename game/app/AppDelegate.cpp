@@ -1,16 +1,20 @@
 #include "game/app/AppDelegate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/armature/ArmatureDataCache.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FrameNotes.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/app/AssetPaths.h"
 #include "game/app/LoadScene.h"
+#include "game/rules/SpriteTypes.h"
 #include "game/state/DataManager.h"
 
 AppDelegate* AppDelegate::create() {
@@ -51,15 +55,43 @@ void AppDelegate::prefetchFirstScene() {
 
 namespace {
 
-// One layout a frame, read for its pictures' names: all ten in one frame took 3 ms, and
-// 16 ms on a loaded machine.
-void prefetchLayoutsFrom(std::size_t next) {
-    if (next >= AssetPaths::kLayouts.size()) return;
+// One file a frame: all ten layouts in one frame took 3 ms, and 16 ms on a loaded
+// machine. First the layouts, read for their pictures' names; then the armatures and
+// emitters of the run's start and first hits, read into their caches (in a browser,
+// reading them first as the run started made its first frame 17 ms, most of it the
+// browser compiling the readers' code; 7 ms with them read ahead).
+std::vector<std::string> runArmatures() {
+    std::vector<std::string> names = {AssetPaths::kCatArmature, AssetPaths::kHudArmature};
+    for (int type = rules::kFirstType; type <= rules::kLastType; ++type) {
+        const std::string name = rules::lookOf(type).armature;
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> runEmitters() {
+    std::vector<std::string> names = {AssetPaths::kHudMotes};
+    for (int type = rules::kFirstType; type <= rules::kLastType; ++type) {
+        const std::string name = rules::destroyEffectOf(type);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return names;
+}
+
+void prefetchFrom(std::size_t next) {
+    static const std::vector<std::string> armatures = runArmatures(), emitters = runEmitters();
+    const std::size_t layouts = AssetPaths::kLayouts.size();
+    if (next >= layouts + armatures.size() + emitters.size()) return;
     {
         eng::FrameNotes::Scope note("prefetch");
-        eng::LayoutReader::prefetch(AssetPaths::kLayouts[next]);
+        if (next < layouts)
+            eng::LayoutReader::prefetch(AssetPaths::kLayouts[next]);
+        else if (next < layouts + armatures.size())
+            eng::ArmatureDataCache::getInstance().load(armatures[next - layouts] + ".ExportJson");
+        else
+            eng::EmitterDataCache::getInstance().get(emitters[next - layouts - armatures.size()]);
     }
-    eng::Director::getInstance().runOnMainLoop([next] { prefetchLayoutsFrom(next + 1); });
+    eng::Director::getInstance().runOnMainLoop([next] { prefetchFrom(next + 1); });
 }
 
 }  // namespace
@@ -70,7 +102,7 @@ void AppDelegate::prefetchPictures() {
         eng::TextureCache::getInstance().prefetch(eng::SpriteFrameCache::getInstance().getTextureFiles(), true);
         eng::TextureCache::getInstance().prefetch(AssetPaths::kRunPictures, true);
     }
-    prefetchLayoutsFrom(0);
+    prefetchFrom(0);
 }
 
 // Only the frame loop stops and restarts: the sound, the settings store and the scene

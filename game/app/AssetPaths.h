@@ -25,6 +25,14 @@ inline constexpr std::array<const char*, 10> kLayouts = {
 // The run's own pictures (its backdrop layers), decoded ahead with the layouts'.
 inline const std::vector<std::string> kRunPictures = {"m1_bk2.png", "m1_bk.png", "m1.png"};
 
+// Armatures and an emitter that the run builds as it starts, besides the pick-ups'
+// armatures and the bursts of what the cat hits (named by the rules' looks): all read
+// ahead after the layouts, so that the run's first frame and its first hits only use
+// them.
+inline constexpr const char* kCatArmature = "renzhe";          // the cat
+inline constexpr const char* kHudArmature = "gameAnimation";   // the run's two decorations
+inline constexpr const char* kHudMotes = "monkeyParticle_6.plist";
+
 // What the game can't be played without: the main menu's layout (its PLAY is the only
 // way into a run), the cat, and the pictures of what kills it and what it collects
 // (an obstacle without its picture is an invisible wall). Any other asset that is

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
+#include "game/app/AssetPaths.h"
 #include "game/app/UIUtils.h"
 #include "game/run/BgLayer.h"
 #include "game/run/GameLayer.h"
@@ -43,18 +44,18 @@ void RunHud::build() {
     r.background = BgLayer::createBgLayer();
     r.addChild(r.background, 0);
 
-    eng::Armature* deco = UIUtils::getArmature("gameAnimation");
+    eng::Armature* deco = UIUtils::getArmature(AssetPaths::kHudArmature);
     r.addChild(deco, 1);
     deco->setPosition(135, 355);
     deco->play(0, true);
-    deco = UIUtils::getArmature("gameAnimation");
+    deco = UIUtils::getArmature(AssetPaths::kHudArmature);
     r.addChild(deco, 1);
     deco->setPosition(390, 715);
     deco->play(1, true);
 
     const eng::Size& size = r.visibleSize;
     eng::ParticleSystem* motes =
-        UIUtils::playParticle("monkeyParticle_6.plist", eng::Vec2(size.width / 2, size.height / 2), &r);
+        UIUtils::playParticle(AssetPaths::kHudMotes, eng::Vec2(size.width / 2, size.height / 2), &r);
     motes->setLocalZOrder(2);
 
     eng::Node* hud = eng::LayoutReader::load(kLayout);   // the reader logs a broken file

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "engine/armature/ArmatureDataCache.h"
 #include "engine/files/FileUtils.h"
+#include "engine/particles/EmitterDataCache.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -59,6 +61,22 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheEngineAndStartsLoading) {
     ASSERT_NE(loadingLayer(), nullptr);
     EXPECT_EQ(MainScene::g_mainScene, nullptr);   // the root scene comes after the loading
     EXPECT_TRUE(host.calls.empty());              // nothing asks the host before the menu
+}
+
+// While the bar fills, one file a frame, what the run builds first is read: the
+// layouts, then the armatures and emitters of its start and of its first hits.
+TEST_F(AppDelegateTest, WhatTheRunBuildsFirstIsReadWhileTheBarFills) {
+    eng::ArmatureDataCache::getInstance().clear();
+    eng::EmitterDataCache::getInstance().clear();
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    step(2);
+    EXPECT_EQ(eng::ArmatureDataCache::getInstance().get("renzhe"), nullptr);   // not all in one frame
+    step(60);
+    for (const char* armature : {"renzhe", "gameAnimation", "dj3"})
+        EXPECT_NE(eng::ArmatureDataCache::getInstance().get(armature), nullptr) << armature;
+    for (const char* emitter : {"monkeyParticle_6.plist", "rParticle_2.plist", "rParticle_11.plist", "rParticle_12.plist"})
+        EXPECT_TRUE(eng::EmitterDataCache::getInstance().isRead(emitter)) << emitter;
+    EXPECT_NE(loadingLayer(), nullptr);   // all before the bar is full
 }
 
 // Frames drawn with the application in the background do not exist: the bar stops

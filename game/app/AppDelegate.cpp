@@ -55,31 +55,25 @@ void AppDelegate::prefetchFirstScene() {
 
 namespace {
 
+// `names`, then the name `of` gives each type of the rules (none: ""), each name once.
+template <class Of>
+std::vector<std::string> withEachType(std::vector<std::string> names, Of of) {
+    for (int type = rules::kFirstType; type <= rules::kLastType; ++type) {
+        std::string name = of(type);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 // One file a frame: all ten layouts in one frame took 3 ms, and 16 ms on a loaded
 // machine. First the layouts, read for their pictures' names; then the armatures and
 // emitters of the run's start and first hits, read into their caches (in a browser,
 // reading them first as the run started made its first frame 17 ms, most of it the
-// browser compiling the readers' code; 7 ms with them read ahead).
-std::vector<std::string> runArmatures() {
-    std::vector<std::string> names = {AssetPaths::kCatArmature, AssetPaths::kHudArmature};
-    for (int type = rules::kFirstType; type <= rules::kLastType; ++type) {
-        const std::string name = rules::lookOf(type).armature;
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
-    return names;
-}
-
-std::vector<std::string> runEmitters() {
-    std::vector<std::string> names = {AssetPaths::kHudMotes};
-    for (int type = rules::kFirstType; type <= rules::kLastType; ++type) {
-        const std::string name = rules::destroyEffectOf(type);
-        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
-    return names;
-}
-
+// browser compiling the readers' code; 8 to 9.5 ms with them read ahead).
 void prefetchFrom(std::size_t next) {
-    static const std::vector<std::string> armatures = runArmatures(), emitters = runEmitters();
+    static const std::vector<std::string> armatures =
+        withEachType({AssetPaths::kCatArmature, AssetPaths::kHudArmature}, [](int t) { return rules::lookOf(t).armature; });
+    static const std::vector<std::string> emitters = withEachType({AssetPaths::kHudMotes}, rules::destroyEffectOf);
     const std::size_t layouts = AssetPaths::kLayouts.size();
     if (next >= layouts + armatures.size() + emitters.size()) return;
     {
